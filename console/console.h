@@ -1,0 +1,77 @@
+// Console services shared by both programs: an 80x25 PC text screen with
+// 16 colours, key and line input, and the run-time error report.
+//
+// Every operation acts on an in-memory screen model; the real terminal is
+// brought up to date from it (one write, as a diff) before a key is awaited
+// and when the program ends. When output is not a terminal, text goes out as
+// plain lines instead.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+
+namespace console {
+
+// Thrown by end_program; the program's main catches it, calls finish() and
+// returns the status. Nothing else catches it.
+struct ProgramEnd {
+  int status;
+};
+
+// Takes over the terminal on in_fd/out_fd (raw mode when in_fd is a
+// terminal), installs the signal handlers and starts with a blank screen.
+void start(int in_fd, int out_fd);
+
+// Presents the last screen, gives the terminal back as it was found and
+// returns status. When a terminating signal (SIGTERM, SIGHUP) ended the run,
+// re-raises it instead of returning.
+int finish(int status);
+
+// Ends the run with the given exit status (unwinds to main).
+[[noreturn]] void end_program(int status);
+
+void clear_screen();
+void set_text_color(int colour);
+void goto_xy(int x, int y);
+
+// Checked writes: a pending failure, or a failed write to a non-terminal
+// output, ends the program through run_time_error.
+void write_text(std::string_view s);
+void write_line(std::string_view s = {});
+void write_number(long n);
+
+// The same writes with failures ignored (for the messages that precede an
+// ordinary end).
+void write_line_unchecked(std::string_view s = {});
+
+// One 8-bit key, without echo. A key without a character code gives 0, and
+// the next call gives its PC scan code. Ctrl-C is the break key.
+unsigned char read_key();
+
+// One typed line of at most n characters (the rest dropped); masked echoes
+// "*" per character. At most 126 characters fit on the line.
+std::string read_line(int n, bool masked);
+
+// A 16-bit signed number typed as a word; a word that is no whole number
+// ends the program with run-time error 106.
+std::int16_t read_number();
+
+// Writes "Runtime error NNN at XXXX:XXXX." and ends with exit status e.
+[[noreturn]] void run_time_error(int e);
+
+// A failure left by an unchecked step; the next checked write reports it.
+void set_pending_error(int e);
+int pending_error();
+
+// The screen model as the program has drawn it so far.
+const Screen& screen();
+
+// Tests: called with the screen model each time read_key is about to
+// wait for a key that has not arrived yet.
+using KeyWaitObserver = void (*)(const Screen&);
+void set_key_wait_observer(KeyWaitObserver observer);
+
+}  // namespace console
