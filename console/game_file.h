@@ -15,6 +15,19 @@ namespace console {
 // case, otherwise the name itself.
 std::string find_game_file(const char* name);
 
+// Opens an existing regular file for reading only. Returns the descriptor,
+// or -1 when there is no such file, it cannot be read or it is no regular
+// file (a folder, say).
+int open_existing_file(const std::string& path);
+// Reads len bytes at offset. Returns 0, 100 when fewer bytes came (the file
+// ends first), or the errno of a failed read.
+int read_block_at(int fd, unsigned long long offset, unsigned char* buffer, std::size_t len);
+// Closes a file opened for reading. Returns 0 or the errno.
+int close_file(int fd);
+
+// Error number of a record read that got less than a whole record.
+constexpr int short_read_error = 100;
+
 // Buffered byte reader over an open file. Memory stays fixed whatever the
 // file's size.
 struct ByteReader {

@@ -38,7 +38,7 @@ void screen_rub_out(Screen& s);
 
 // Cell (x, y), both 1-based.
 inline const Cell& cell_at(const Screen& s, int x, int y) { return s.cells[y - 1][x - 1]; }
-// The characters of row y from column x, n cells long.
+// The 80 characters of row y (1-based), copied into buffer.
 std::string_view row_text(const Screen& s, int y, char (&buffer)[screen_columns + 1]);
 
 }  // namespace console

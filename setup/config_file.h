@@ -24,9 +24,9 @@ struct ConfigRecord {
   std::string complex_name;         // line 12, at most 40
   std::int16_t minutes_per_call = 0;     // line 13
   std::int16_t min_post_call_ratio = 0;  // line 14
-};
 
-bool operator==(const ConfigRecord& a, const ConfigRecord& b);
+  bool operator==(const ConfigRecord&) const = default;
+};
 
 // The program's one record.
 extern ConfigRecord config;

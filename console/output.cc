@@ -1,0 +1,174 @@
+#include <csignal>
+#include <cstdio>
+
+#include "console/console_state.h"
+#include "console/terminal.h"
+
+namespace console {
+
+namespace detail {
+
+ConsoleState state;
+
+int present() {
+  if (state.plain_output) return 0;
+  if (terminal::take_redraw_request()) {
+    terminal::size(state.view.columns, state.view.rows);
+    state.view.valid = false;
+  }
+  std::string out;
+  render_frame(state.view, state.screen, out);
+  return out.empty() ? 0 : terminal::write_all(out);
+}
+
+namespace {
+
+// In plain mode every write goes out at once, so a failure shows at the
+// step that caused it.
+int plain_write(std::string_view bytes) {
+  if (!state.plain_output || bytes.empty()) return 0;
+  return terminal::write_all(bytes);
+}
+
+int plain_text(std::string_view s) {
+  if (!state.plain_output || s.empty()) return 0;
+  std::string out;
+  for (char ch : s) append_glyph(out, static_cast<unsigned char>(ch), terminal::utf8_locale());
+  state.plain_line_open = true;
+  return plain_write(out);
+}
+
+int plain_line_end() {
+  state.plain_line_open = false;
+  return plain_write("\n");
+}
+
+// Plain mode has no rows to move between: a move to another row, or a
+// cleared screen, ends the line that was being written.
+int plain_leave_line() { return state.plain_line_open ? plain_line_end() : 0; }
+
+void check(int error) {
+  if (error != 0) run_time_error(error);
+}
+
+void check_pending() {
+  if (state.pending_error != 0 && !state.ending) run_time_error(state.pending_error);
+}
+
+}  // namespace
+
+void put_text(std::string_view s) {
+  screen_put(state.screen, s);
+  plain_text(s);
+}
+
+void put_line_end() {
+  screen_line_end(state.screen);
+  plain_line_end();
+}
+
+void check_signals() {
+  if (state.ending) return;
+  int sig = terminal::take_signal();
+  if (sig == 0) return;
+  if (sig == SIGINT) break_program();
+  state.ending_signal = sig;
+  end_program(128 + sig);
+}
+
+void break_program() {
+  state.ending = true;
+  put_text("^C");
+  put_line_end();
+  end_program(255);
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+void start(int in_fd, int out_fd) {
+  state = ConsoleState{};
+  terminal::open(in_fd, out_fd);
+  state.plain_output = !terminal::output_is_terminal();
+  state.decode_keys = terminal::input_is_terminal();
+  state.decoder.utf8_input = terminal::utf8_locale();
+  state.view.utf8 = terminal::utf8_locale();
+  terminal::size(state.view.columns, state.view.rows);
+}
+
+int finish(int status) {
+  state.ending = true;
+  if (state.plain_output) {
+    plain_leave_line();
+  } else {
+    std::string out;
+    terminal::take_redraw_request();
+    render_frame(state.view, state.screen, out);
+    render_goodbye(state.view, out);
+    terminal::write_all(out);
+  }
+  terminal::close();
+  if (state.ending_signal != 0) {
+    std::signal(state.ending_signal, SIG_DFL);
+    std::raise(state.ending_signal);
+  }
+  return status;
+}
+
+void end_program(int status) { throw ProgramEnd{status}; }
+
+void clear_screen() {
+  screen_clear(state.screen);
+  plain_leave_line();
+}
+
+void set_text_color(int colour) {
+  if (colour >= 0 && colour <= 15) state.screen.colour = static_cast<unsigned char>(colour);
+}
+
+void goto_xy(int x, int y) {
+  if (y != state.screen.cursor_y) plain_leave_line();
+  screen_goto(state.screen, x, y);
+}
+
+void write_text(std::string_view s) {
+  check_signals();
+  check_pending();
+  screen_put(state.screen, s);
+  check(plain_text(s));
+}
+
+void write_line(std::string_view s) {
+  write_text(s);
+  screen_line_end(state.screen);
+  check(plain_line_end());
+}
+
+void write_number(long n) { write_text(std::to_string(n)); }
+
+void write_line_unchecked(std::string_view s) {
+  put_text(s);
+  put_line_end();
+}
+
+void run_time_error(int e) {
+  state.ending = true;
+  char report[48];
+  std::snprintf(report, sizeof report, "Runtime error %03d at 0000:0000.", e);
+  put_text(report);
+  put_line_end();
+  end_program(e);
+}
+
+void set_pending_error(int e) {
+  if (state.pending_error == 0) state.pending_error = e;
+}
+
+int pending_error() { return state.pending_error; }
+
+const Screen& screen() { return state.screen; }
+
+void set_key_wait_observer(KeyWaitObserver observer) { state.observer = observer; }
+
+}  // namespace console

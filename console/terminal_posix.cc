@@ -1,0 +1,181 @@
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "console/terminal.h"
+
+namespace console::terminal {
+
+namespace {
+
+int input_fd = 0;
+int output_fd = 1;
+bool input_tty = false;
+bool output_tty = false;
+bool utf8 = false;
+bool mode_saved = false;
+termios saved_mode;
+
+unsigned char in_buffer[4096];
+ssize_t in_pos = 0;
+ssize_t in_len = 0;
+
+volatile std::sig_atomic_t ending_signal = 0;
+volatile std::sig_atomic_t redraw_requested = 0;
+volatile std::sig_atomic_t resumed = 0;
+
+// Only records; the program notices at its next key read or write.
+void on_ending_signal(int sig) { ending_signal = sig; }
+void on_resize(int) { redraw_requested = 1; }
+void on_continue(int) {
+  redraw_requested = 1;
+  resumed = 1;
+}
+
+// A fatal signal: give the terminal back at once, then die of the signal.
+void on_fatal_signal(int sig) {
+  int saved_errno = errno;
+  if (mode_saved) tcsetattr(input_fd, TCSAFLUSH, &saved_mode);
+  if (output_tty) {
+    static const char reset[] = "\x1b[0m\x1b[?25h\r\n";
+    ssize_t ignored = ::write(output_fd, reset, sizeof reset - 1);
+    (void)ignored;
+  }
+  errno = saved_errno;
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void set_raw_mode() {
+  termios raw = saved_mode;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT);  // no SIGINT on a break condition
+  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL);   // Enter stays CR
+  raw.c_iflag &= ~static_cast<tcflag_t>(INPCK);   // no parity checking
+  raw.c_iflag &= ~static_cast<tcflag_t>(ISTRIP);  // keep the eighth bit
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON);    // Ctrl-S and Ctrl-Q are keys
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);   // line ends are written as they are
+  raw.c_cflag |= CS8;                             // 8-bit characters
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO);    // no echo
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);  // bytes as they come, no line buffering
+  raw.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);  // Ctrl-V is a key
+  raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);    // Ctrl-C and Ctrl-Z arrive as keys
+  raw.c_cc[VMIN] = 1;                             // read waits for one byte
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(input_fd, TCSAFLUSH, &raw);
+}
+
+void install(int sig, void (*handler)(int)) {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a waiting read returns so the signal is seen
+  sigaction(sig, &sa, nullptr);
+}
+
+void install_handlers() {
+  install(SIGINT, on_ending_signal);
+  install(SIGTERM, on_ending_signal);
+  install(SIGHUP, on_ending_signal);
+  install(SIGWINCH, on_resize);
+  install(SIGCONT, on_continue);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(sig, on_fatal_signal);
+  std::signal(SIGPIPE, SIG_IGN);  // a closed output is a failed write, not a kill
+}
+
+}  // namespace
+
+void open(int in_fd, int out_fd) {
+  input_fd = in_fd;
+  output_fd = out_fd;
+  input_tty = isatty(in_fd) == 1;
+  output_tty = isatty(out_fd) == 1;
+  std::setlocale(LC_CTYPE, "");
+  utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  in_pos = in_len = 0;
+  install_handlers();
+  if (input_tty && tcgetattr(in_fd, &saved_mode) == 0) {
+    mode_saved = true;
+    set_raw_mode();
+  }
+}
+
+void close() {
+  if (mode_saved) tcsetattr(input_fd, TCSAFLUSH, &saved_mode);
+  mode_saved = false;
+}
+
+bool input_is_terminal() { return input_tty; }
+bool output_is_terminal() { return output_tty; }
+bool utf8_locale() { return utf8; }
+
+bool input_ready() {
+  if (in_pos < in_len) return true;
+  pollfd p{input_fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0;
+}
+
+int read_byte(int timeout_ms) {
+  if (resumed) {  // the shell may have reset the mode while we were stopped
+    resumed = 0;
+    if (mode_saved) set_raw_mode();
+  }
+  if (in_pos < in_len) return in_buffer[in_pos++];
+  if (ending_signal || redraw_requested) return interrupted;
+  pollfd p{input_fd, POLLIN, 0};
+  int ready = poll(&p, 1, timeout_ms);
+  if (ready < 0) return errno == EINTR ? interrupted : end_of_input;
+  if (ready == 0) return timed_out;
+  ssize_t n = ::read(input_fd, in_buffer, sizeof in_buffer);
+  if (n < 0 && errno == EINTR) return interrupted;
+  if (n <= 0) return end_of_input;  // end of file, or the terminal is gone (EIO)
+  in_pos = 0;
+  in_len = n;
+  return in_buffer[in_pos++];
+}
+
+int write_all(std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(output_fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+void size(int& columns, int& rows) {
+  winsize ws;
+  if (ioctl(output_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    columns = ws.ws_col;
+    rows = ws.ws_row;
+  } else {
+    columns = 80;
+    rows = 25;
+  }
+}
+
+bool take_redraw_request() {
+  if (!redraw_requested) return false;
+  redraw_requested = 0;
+  return true;
+}
+
+int take_signal() {
+  int sig = ending_signal;
+  ending_signal = 0;
+  return sig;
+}
+
+}  // namespace console::terminal

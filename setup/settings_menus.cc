@@ -1,0 +1,195 @@
+#include "setup/settings_menus.h"
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+#include "setup/config_file.h"
+#include "setup/screens.h"
+
+namespace setup {
+
+namespace {
+
+enum class Answer { line, masked_line, number, one_key };
+
+struct MenuItem {
+  const char* label;
+  Answer answer;
+  std::string ConfigRecord::*text;     // the field of a text answer
+  std::int16_t ConfigRecord::*number;  // the field of a number answer
+  int max;                             // most characters a line answer keeps
+  bool empty_row_after;
+  void (*explain)();                   // lines before the prompt, or none
+  const char* prompt;
+};
+
+struct Menu {
+  const char* title;
+  const char* exit_label;
+  const MenuItem* items;
+  int item_count;
+};
+
+void explain_access_password() {
+  console::write_line("This password can be changed at any time when running the program.");
+  console::write_line();
+}
+
+void explain_sysop_password() {
+  console::write_line("This password will be written into the USERFILE.VZ file and");
+  console::write_line("can not be changed thereafter.");
+  console::write_line();
+}
+
+void explain_quick_login() {
+  console::write_line("The QUICK-LOGIN is explained in the manual.  If you are passing variables");
+  console::write_line("to the command line, for example:");
+  console::write_line();
+  set_color_by_name("LR");
+  console::write_line("C:>SKARNVEL John Doe 35 1016");
+  console::write_line();
+  set_color_by_name("LC");
+  console::write_line("Then you will want to use this QUICK-LOGIN.  If you are NOT loading up the");
+  console::write_line("door with variables, then you should not be using QUICK-LOGIN.");
+  console::write_line();
+}
+
+using R = ConfigRecord;
+
+constexpr MenuItem password_items[] = {
+    {" 1st Password       > ", Answer::masked_line, &R::access_password, nullptr, 10, false,
+     explain_access_password, "New access password  -/\\-: "},
+    {" 2nd Password       > ", Answer::masked_line, &R::sysop_password, nullptr, 10, false,
+     explain_sysop_password, "New sysop password  -/\\-: "},
+};
+
+constexpr MenuItem path_items[] = {
+    {" Path/Dir of Files          > ", Answer::line, &R::files_path, nullptr, 40, false, nullptr,
+     "Path/Dir that main files are located  -/\\-: "},
+    {" Path/Dir of Messages       > ", Answer::line, &R::messages_path, nullptr, 40, false, nullptr,
+     "Path/Dir that messages will be stored?  -/\\-: "},
+};
+
+constexpr MenuItem modem_items[] = {
+    {"  Com Port                   > ", Answer::line, &R::com_port, nullptr, 40, false, nullptr,
+     "Com Port (1016 is Com1, 760 is Com2)  -/\\-: "},
+    {"  Maximum Baud Rate          > ", Answer::line, &R::max_baud_rate, nullptr, 40, false, nullptr,
+     "Maximum Baud Rate  -/\\-: "},
+};
+
+constexpr MenuItem misc_items[] = {
+    {"  Hours Between Calls        > ", Answer::line, &R::hours_between_calls, nullptr, 40, false, nullptr,
+     "Hours between calls? (4)  -/\\-: "},
+    {"  Minutes/Time per call      > ", Answer::number, nullptr, &R::minutes_per_call, 0, true, nullptr,
+     "Minutes per caller each login? (45) -/\\-: "},
+    {"  New Users Auto-Validated   > ", Answer::one_key, &R::new_users_validated, nullptr, 1, false, nullptr,
+     "Have new users automatically validated?  -/\\-: "},
+    {"  Remote Pswrd (Staff Room)  > ", Answer::masked_line, &R::staff_room_password, nullptr, 20, true, nullptr,
+     "Password to enter Staff Room remotely?  -/\\-: "},
+    {"  System Operator's Handle   > ", Answer::line, &R::sysop_handle, nullptr, 40, false, nullptr,
+     "System Operator's name/handle?  -/\\-: "},
+    {"  Name of Complex Building   > ", Answer::line, &R::complex_name, nullptr, 40, true, nullptr,
+     "Complex/Building Name?  -/\\-: "},
+    {"  Use QUICK-LOGIN at load-up > ", Answer::one_key, &R::quick_login, nullptr, 1, true, explain_quick_login,
+     "Do you wish to use the QUICK-LOGIN procedure?  -/\\-: "},
+    {"  Minimum Post/Call Ratio    > ", Answer::number, nullptr, &R::min_post_call_ratio, 0, false, nullptr,
+     "Minimum percentage for Post/Call ratio to enter wastelands?  -/\\-: "},
+};
+
+constexpr Menu passwords_menu{"System Operator's Passwords", " Exit", password_items, 2};
+constexpr Menu paths_menu{"File/Message Paths", " Exit", path_items, 2};
+constexpr Menu modem_menu{"Modem Handling", "  Exit", modem_items, 2};
+constexpr Menu misc_menu{"Miscellaneous", "  Exit", misc_items, 8};
+
+void write_value(const MenuItem& item) {
+  switch (item.answer) {
+    case Answer::number:
+      console::write_number(config.*item.number);
+      console::write_line();
+      break;
+    case Answer::masked_line:
+      console::write_line(std::string((config.*item.text).size(), '*'));
+      break;
+    case Answer::line:
+    case Answer::one_key:
+      console::write_line(config.*item.text);
+      break;
+  }
+}
+
+void draw_menu(const Menu& menu) {
+  console::clear_screen();
+  set_color_by_name("LC");
+  console::write_line(menu.title);
+  set_color_by_name("LB");
+  console::write_line(std::string(std::string_view(menu.title).size(), '~'));
+  set_color_by_name("W");
+  console::write_text("0)");
+  set_color_by_name("LC");
+  console::write_line(menu.exit_label);
+  for (int i = 0; i < menu.item_count; ++i) {
+    const MenuItem& item = menu.items[i];
+    set_color_by_name("W");
+    console::write_text(std::to_string(i + 1) + ")");
+    set_color_by_name("LC");
+    console::write_text(item.label);
+    set_color_by_name("W");
+    write_value(item);
+    if (item.empty_row_after && i + 1 < menu.item_count) console::write_line();
+  }
+  console::write_line();
+  set_color_by_name("LR");
+  console::write_text("-/\\-: ");
+  set_color_by_name("W");
+}
+
+// Enter, LF and Ctrl-Z cannot stand inside a line of the configuration
+// file: the prompt passes over them and waits for another key.
+bool fits_in_config_line(unsigned char key) { return key != 13 && key != 10 && key != 26; }
+
+unsigned char read_one_key_answer() {
+  for (;;) {
+    unsigned char key = console::read_key();
+    if (fits_in_config_line(key)) return key;
+  }
+}
+
+void ask(const MenuItem& item) {
+  if (item.explain != nullptr) item.explain();
+  console::write_text(item.prompt);
+  set_color_by_name("W");
+  switch (item.answer) {
+    case Answer::line:
+    case Answer::masked_line:
+      config.*item.text = console::read_line(item.max, item.answer == Answer::masked_line);
+      break;
+    case Answer::number:
+      config.*item.number = console::read_number();
+      break;
+    case Answer::one_key:
+      config.*item.text = std::string(1, static_cast<char>(read_one_key_answer()));
+      break;
+  }
+}
+
+void run_menu(const Menu& menu) {
+  for (;;) {
+    draw_menu(menu);
+    unsigned char key = console::read_key();
+    console::write_line();
+    console::write_line();
+    set_color_by_name("LC");
+    if (key >= '1' && key < '1' + menu.item_count) ask(menu.items[key - '1']);
+    if (key == '0') return;
+  }
+}
+
+}  // namespace
+
+void run_passwords_menu() { run_menu(passwords_menu); }
+void run_paths_menu() { run_menu(paths_menu); }
+void run_modem_menu() { run_menu(modem_menu); }
+void run_misc_menu() { run_menu(misc_menu); }
+
+}  // namespace setup
