@@ -1,0 +1,137 @@
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace console {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The keys as read_key gives them: a key without a character is 0 and its code.
+std::vector<int> feed(KeyDecoder& d, const std::string& bytes, milliseconds at = milliseconds{0}) {
+  std::vector<int> out;
+  auto take = [&](const DecodedKeys& keys) {
+    for (int i = 0; i < keys.count; ++i) {
+      if (keys.keys[i].extended) out.push_back(0);
+      out.push_back(keys.keys[i].code);
+    }
+  };
+  for (char b : bytes) take(decode_byte(d, static_cast<unsigned char>(b), at));
+  take(decode_timeout(d, at + escape_timeout));
+  return out;
+}
+
+std::vector<int> decode(const std::string& bytes, bool utf8 = true) {
+  KeyDecoder d;
+  d.utf8_input = utf8;
+  return feed(d, bytes);
+}
+
+struct SequenceCase {
+  const char* what;
+  std::string bytes;
+  std::vector<int> keys;
+};
+
+TEST(KeyDecoder, TerminalSequencesGiveThePcKeys) {
+  const SequenceCase cases[] = {
+      {"Up", "\x1b[A", {0, 72}},
+      {"Down", "\x1b[B", {0, 80}},
+      {"Right", "\x1b[C", {0, 77}},
+      {"Left", "\x1b[D", {0, 75}},
+      {"Up, application mode", "\x1bOA", {0, 72}},
+      {"Ctrl-Up, modifier ignored", "\x1b[1;5A", {0, 72}},
+      {"Home", "\x1b[H", {0, 71}},
+      {"Home, VT220", "\x1b[1~", {0, 71}},
+      {"Home, rxvt", "\x1b[7~", {0, 71}},
+      {"End", "\x1b[F", {0, 79}},
+      {"End, SS3", "\x1bOF", {0, 79}},
+      {"End, VT220", "\x1b[4~", {0, 79}},
+      {"PgUp", "\x1b[5~", {0, 73}},
+      {"PgDn", "\x1b[6~", {0, 81}},
+      {"Ins", "\x1b[2~", {0, 82}},
+      {"Del", "\x1b[3~", {0, 83}},
+      {"F1, xterm", "\x1bOP", {0, 59}},
+      {"F4, xterm", "\x1bOS", {0, 62}},
+      {"F1, Linux console", "\x1b[[A", {0, 59}},
+      {"F5, Linux console", "\x1b[[E", {0, 63}},
+      {"F1, rxvt", "\x1b[11~", {0, 59}},
+      {"F5", "\x1b[15~", {0, 63}},
+      {"F6", "\x1b[17~", {0, 64}},
+      {"F10", "\x1b[21~", {0, 68}},
+      {"Alt+B", "\x1b" "b", {0, 48}},
+      {"Alt+Shift+B", "\x1b" "B", {0, 48}},
+      {"Alt+Q", "\x1bq", {0, 16}},
+      {"Alt+1", "\x1b" "1", {0, 120}},
+      {"letters", "ab", {'a', 'b'}},
+      {"Enter", "\r", {13}},
+      {"Ctrl-C", "\x03", {3}},
+      {"Backspace sends DEL", "\x7f", {8}},
+      {"lone Esc", "\x1b", {27}},
+      {"Esc then Enter", "\x1b\r", {27, 13}},
+      {"Esc Esc", "\x1b\x1b", {27, 27}},
+      {"unknown CSI dropped whole", "\x1b[99~x", {'x'}},
+      {"unknown CSI letter dropped", "\x1b[2;3;4Jx", {'x'}},
+      {"mouse-like CSI dropped", "\x1b[<0;10;5Mx", {'x'}},
+      {"bracketed paste marks dropped", "\x1b[200~hi\x1b[201~", {'h', 'i'}},
+      {"unknown SS3 dropped", "\x1bOzx", {'x'}},
+      {"overlong CSI dropped", "\x1b[11111111111111111111111111~x", {'x'}},
+      {"UTF-8 e acute", "\xc3\xa9", {0x82}},
+      {"UTF-8 full block", "\xe2\x96\x88", {0xDB}},
+      {"UTF-8 not in the PC set", "\xe2\x82\xacx", {'x'}},
+      {"UTF-8 smiley is no control key", "\xe2\x98\xba", {}},
+      {"broken UTF-8", "\xc3x", {'x'}},
+      {"stray continuation byte", "\x80x", {'x'}},
+  };
+  for (const SequenceCase& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.what;
+}
+
+TEST(KeyDecoder, EightBitInputPassesBytesThrough) {
+  EXPECT_EQ(decode("\xe9\x82", false), (std::vector<int>{0xE9, 0x82}));
+}
+
+TEST(KeyDecoder, LoneEscWaitsForItsTimer) {
+  KeyDecoder d;
+  EXPECT_EQ(decode_byte(d, 27, milliseconds{1000}).count, 0);
+  EXPECT_TRUE(decoder_pending(d));
+  EXPECT_EQ(decoder_deadline(d), milliseconds{1000} + escape_timeout);
+  // Just below the limit the sequence may still come.
+  EXPECT_EQ(decode_timeout(d, milliseconds{1049}).count, 0);
+  DecodedKeys up = decode_byte(d, '[', milliseconds{1049});
+  EXPECT_EQ(up.count, 0);
+  up = decode_byte(d, 'A', milliseconds{1049});
+  ASSERT_EQ(up.count, 1);
+  EXPECT_TRUE(up.keys[0].extended);
+  EXPECT_EQ(up.keys[0].code, 72);
+
+  // At the limit the Esc is a key of its own.
+  decode_byte(d, 27, milliseconds{2000});
+  DecodedKeys esc = decode_timeout(d, milliseconds{2050});
+  ASSERT_EQ(esc.count, 1);
+  EXPECT_FALSE(esc.keys[0].extended);
+  EXPECT_EQ(esc.keys[0].code, 27);
+  EXPECT_FALSE(decoder_pending(d));
+}
+
+TEST(KeyDecoder, ALateByteAfterEscIsAKeyOfItsOwn) {
+  KeyDecoder d;
+  decode_byte(d, 27, milliseconds{0});
+  DecodedKeys keys = decode_byte(d, 'b', milliseconds{80});
+  ASSERT_EQ(keys.count, 2);
+  EXPECT_EQ(keys.keys[0].code, 27);
+  EXPECT_EQ(keys.keys[1].code, 'b');
+  EXPECT_FALSE(keys.keys[1].extended);
+}
+
+TEST(KeyDecoder, AnUnfinishedSequenceIsDroppedAtTheTimer) {
+  KeyDecoder d;
+  EXPECT_EQ(feed(d, "\x1b[1;"), std::vector<int>{});
+  EXPECT_FALSE(decoder_pending(d));
+  EXPECT_EQ(feed(d, "x"), std::vector<int>{'x'});
+}
+
+}  // namespace
+}  // namespace console

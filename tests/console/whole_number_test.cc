@@ -1,0 +1,53 @@
+#include "console/whole_number.h"
+
+#include <gtest/gtest.h>
+
+namespace console {
+namespace {
+
+struct NumberCase {
+  const char* word;
+  bool valid;
+  std::int16_t value;
+};
+
+TEST(WholeNumber, AcceptsTheWholeNumberFormsAndKeepsTheLow16Bits) {
+  const NumberCase cases[] = {
+      {"45", true, 45},
+      {"+45", true, 45},
+      {"-5", true, -5},
+      {"0045", true, 45},
+      {"$2D", true, 45},
+      {"$2d", true, 45},
+      {"-$10", true, -16},
+      {"$FFFFFFFF", true, -1},
+      {"32767", true, 32767},
+      {"32768", true, -32768},   // low 16 bits of a value above the 16-bit range
+      {"65581", true, 45},
+      {"2147483647", true, -1},
+      {"-2147483647", true, 1},
+      {"2147483648", false, 0},  // magnitude must stay below 2^31
+      {"-2147483648", false, 0},
+      {"$123456789", false, 0},  // nine hex digits
+      {"$", false, 0},
+      {"", false, 0},
+      {"+", false, 0},
+      {"-", false, 0},
+      {"45min", false, 0},
+      {"4a", false, 0},
+      {"4.5", false, 0},
+      {"$G", false, 0},
+      {"++4", false, 0},
+      {"99999999999999999999", false, 0},
+  };
+  for (const NumberCase& c : cases) {
+    std::optional<std::int16_t> got = parse_whole_number(c.word);
+    EXPECT_EQ(got.has_value(), c.valid) << '"' << c.word << '"';
+    if (got && c.valid) {
+      EXPECT_EQ(*got, c.value) << '"' << c.word << '"';
+    }
+  }
+}
+
+}  // namespace
+}  // namespace console
