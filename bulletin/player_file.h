@@ -1,0 +1,43 @@
+// The player file USERFILE.VZ: 176-byte records written by the game, of which
+// records 1 to 199 fill the player table.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "bulletin/short_string.h"
+
+namespace bulletin {
+
+constexpr std::size_t record_size = 176;
+constexpr int player_count = 199;  // player slots, records 1 to 199
+constexpr std::size_t name_max = 20;
+
+using PlayerName = ShortString<name_max>;
+
+// What the bulletin needs of one player; figures as the record holds them.
+struct PlayerStats {
+  PlayerName name;
+  std::int32_t experience = 0;
+  std::uint8_t level = 0;
+  std::int32_t crystals_a = 0;
+  std::int32_t crystals_b = 0;
+  std::int16_t max_hit_points = 0;
+  std::int16_t kills = 0;
+};
+
+// Row i - 1 holds what record i of the player file gave (i = 1 to 199).
+using PlayerTable = std::array<PlayerStats, player_count>;
+
+// Decodes the fields of one record (little-endian, byte by byte); the name is
+// cut to its first 20 characters.
+PlayerStats decode_player(std::span<const unsigned char, record_size> record);
+
+// Fills every row of the table from records 1 to 199 of USERFILE.VZ. False
+// when the file cannot be opened for reading (the table is then untouched);
+// a record that cannot be read whole ends the program with run-time error 100.
+bool read_players(PlayerTable& players);
+
+}  // namespace bulletin

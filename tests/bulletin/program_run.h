@@ -1,0 +1,40 @@
+// Runs a built program in a folder of its own, with standard output to a pipe.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace bulletin_test {
+
+struct RunOptions {
+  long file_size_limit = -1;  // RLIMIT_FSIZE in bytes (SIGXFSZ ignored); -1 for none
+  bool as_nobody = false;     // drop root to uid/gid 65534 first
+  mode_t umask = 022;
+  std::string output_file{};  // standard output to this file instead of a pipe
+};
+
+struct RunResult {
+  int exit_status = -1;  // -1 when the program did not exit normally
+  std::string output;    // everything written to standard output (pipe only)
+};
+
+// Runs binary with the folder as current directory and standard input from
+// /dev/null.
+RunResult run_program(const std::string& binary, const std::string& folder, const RunOptions& options = {});
+
+// A fresh folder under the system's temporary folder, removed with its
+// content on destruction.
+struct TempFolder {
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string path;
+  std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+// The names in folder, sorted, without "." and "..".
+std::vector<std::string> entries_of(const std::string& folder);
+
+}  // namespace bulletin_test
