@@ -1,0 +1,176 @@
+#include "setup/config_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "console/console.h"
+#include "setup_run.h"
+
+namespace setup {
+namespace {
+
+using setup_test::file_bytes;
+using setup_test::put_file;
+using setup_test::TempFolder;
+
+const std::string sample =
+    "4\r\nY\r\nN\r\nStaff Key\r\nAccess\r\nSysop\r\nC:\\GAME\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\n"
+    "The Sysop\r\nTower of Skarn\r\n45\r\n10\r\n";
+
+ConfigRecord sample_record() {
+  ConfigRecord r;
+  r.hours_between_calls = "4";
+  r.new_users_validated = "Y";
+  r.quick_login = "N";
+  r.staff_room_password = "Staff Key";
+  r.access_password = "Access";
+  r.sysop_password = "Sysop";
+  r.files_path = "C:\\GAME";
+  r.messages_path = "C:\\GAME\\MSG";
+  r.com_port = "1016";
+  r.max_baud_rate = "2400";
+  r.sysop_handle = "The Sysop";
+  r.complex_name = "Tower of Skarn";
+  r.minutes_per_call = 45;
+  r.min_post_call_ratio = 10;
+  return r;
+}
+
+// Loads bytes as CONFIG10.VZ; gives the pending failure left by loading.
+int load_bytes(const std::string& bytes) {
+  put_file("CONFIG10.VZ", bytes);
+  setup_test::start_console_with_keys("");
+  config = ConfigRecord{};
+  load_config();
+  return console::pending_error();
+}
+
+struct LoadCase {
+  const char* what;
+  std::string bytes;
+  void (*change)(ConfigRecord&);  // what differs from the sample record
+  int pending;
+  std::string saved;  // the bytes a save writes afterwards
+};
+
+TEST(ConfigFile, LoadingAndSavingByTheFileRules) {
+  TempFolder folder;
+  const std::string tail12 = "Access\r\nSysop\r\nC:\\GAME\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\nThe Sysop\r\nTower of Skarn\r\n";
+  const std::string head = "4\r\nY\r\nN\r\nStaff Key\r\n" + tail12;
+  const LoadCase cases[] = {
+      {"the sample", sample, [](ConfigRecord&) {}, 0, sample},
+      {"lone LF line ends", "4\nY\nN\nStaff Key\nAccess\nSysop\nC:\\GAME\nC:\\GAME\\MSG\n1016\n2400\nThe Sysop\nTower of Skarn\n45\n10\n",
+       [](ConfigRecord&) {}, 0, sample},
+      {"lone CR line ends", "4\rY\rN\rStaff Key\rAccess\rSysop\rC:\\GAME\rC:\\GAME\\MSG\r1016\r2400\rThe Sysop\rTower of Skarn\r45\r10\r",
+       [](ConfigRecord&) {}, 0, sample},
+      {"no line end after the last line", sample.substr(0, sample.size() - 2), [](ConfigRecord&) {}, 0, sample},
+      {"Ctrl-Z after the last line", sample + "\x1a" "garbage", [](ConfigRecord&) {}, 0, sample},
+      {"fewer than fourteen lines", "4\r\nY\r\nN\r\n",
+       [](ConfigRecord& r) { r = ConfigRecord{}; r.hours_between_calls = "4"; r.new_users_validated = "Y"; r.quick_login = "N"; },
+       0, "4\r\nY\r\nN\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n"},
+      {"an empty file", "", [](ConfigRecord& r) { r = ConfigRecord{}; }, 0,
+       "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n"},
+      {"Ctrl-Z ends the data mid-file", "4\r\nY\x1a\r\nN\r\n",
+       [](ConfigRecord& r) { r = ConfigRecord{}; r.hours_between_calls = "4"; r.new_users_validated = "Y"; },
+       0, "4\r\nY\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n"},
+      {"Yes gives Y, long lines are cut", "4\r\nYes\r\nNo way\r\n" + std::string(25, 'S') + "\r\n" + tail12 + "45\r\n10\r\n",
+       [](ConfigRecord& r) { r.quick_login = "N"; r.staff_room_password = std::string(20, 'S'); }, 0,
+       "4\r\nY\r\nN\r\n" + std::string(20, 'S') + "\r\n" + tail12 + "45\r\n10\r\n"},
+      {"a path of 45 characters keeps 40", "4\r\nY\r\nN\r\nStaff Key\r\nAccess\r\nSysop\r\n" + std::string(45, 'p') + "\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\nThe Sysop\r\nTower of Skarn\r\n45\r\n10\r\n",
+       [](ConfigRecord& r) { r.files_path = std::string(40, 'p'); }, 0,
+       "4\r\nY\r\nN\r\nStaff Key\r\nAccess\r\nSysop\r\n" + std::string(40, 'p') + "\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\nThe Sysop\r\nTower of Skarn\r\n45\r\n10\r\n"},
+      {"blanks, tabs and 8-bit characters stay", "  4 \t\r\nY\r\nN\r\nStaff Key\r\n\x82\xe9\xff\r\n" + tail12.substr(8) + "45\r\n10\r\n",
+       [](ConfigRecord& r) { r.hours_between_calls = "  4 \t"; r.access_password = "\x82\xe9\xff"; }, 0,
+       "  4 \t\r\nY\r\nN\r\nStaff Key\r\n\x82\xe9\xff\r\n" + tail12.substr(8) + "45\r\n10\r\n"},
+      {"numbers: blank, digits, blank and a word; plus sign", head + " 45 min\r\n+45\r\n",
+       [](ConfigRecord& r) { r.min_post_call_ratio = 45; }, 0, head + "45\r\n45\r\n"},
+      {"numbers: hexadecimal and minus", head + "$2D\r\n-5\r\n", [](ConfigRecord& r) { r.min_post_call_ratio = -5; }, 0,
+       head + "45\r\n-5\r\n"},
+      {"numbers: low 16 bits, leading zeros", head + "70000\r\n0045\r\n",
+       [](ConfigRecord& r) { r.minutes_per_call = 4464; r.min_post_call_ratio = 45; }, 0, head + "4464\r\n45\r\n"},
+      {"an empty line 13 takes the number of line 14", head + "\r\n10\r\n",
+       [](ConfigRecord& r) { r.minutes_per_call = 10; r.min_post_call_ratio = 0; }, 0, head + "10\r\n0\r\n"},
+      {"a word that is no number leaves 106 pending", head + "45min\r\n10\r\n",
+       [](ConfigRecord& r) { r.minutes_per_call = 0; r.min_post_call_ratio = 0; }, 106, head + "0\r\n0\r\n"},
+  };
+  for (const LoadCase& c : cases) {
+    EXPECT_EQ(load_bytes(c.bytes), c.pending) << c.what;
+    ConfigRecord expected = sample_record();
+    c.change(expected);
+    EXPECT_TRUE(config == expected) << c.what;
+    save_config();
+    EXPECT_EQ(file_bytes("CONFIG10.VZ"), c.saved) << c.what;
+  }
+}
+
+TEST(ConfigFile, AMissingFileGivesTheMessageAndCreatesNothing) {
+  TempFolder folder;
+  setup_test::SetupRun run = setup_test::run_setup_with_keys("0");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.waits.empty());  // no title screen
+  setup_test::expect_row(run.last, 1,
+                         {{12, "CONFIG10.VZ not found in current directory.  Copy from original diskette."}});
+  EXPECT_EQ(setup_test::row_text(run.last, 2), "");
+  EXPECT_EQ(run.last.cursor_y, 3);
+  EXPECT_FALSE(std::filesystem::exists("CONFIG10.VZ"));
+}
+
+TEST(ConfigFile, AFolderOfThatNameCountsAsMissing) {
+  TempFolder folder;
+  std::filesystem::create_directory("CONFIG10.VZ");
+  EXPECT_EQ(setup_test::run_setup_with_keys("0").status, 0);
+  EXPECT_TRUE(std::filesystem::is_directory("CONFIG10.VZ"));
+}
+
+TEST(ConfigFile, ALowerCaseNameIsUsedAndKeptOnSaving) {
+  TempFolder folder;
+  put_file("config10.vz", "7\r\n");
+  setup_test::SetupRun run = setup_test::run_setup_with_keys("x0");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(file_bytes("config10.vz"), "7\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n");
+  EXPECT_FALSE(std::filesystem::exists("CONFIG10.VZ"));
+}
+
+TEST(ConfigFile, SavingKeepsThePermissionBits) {
+  TempFolder folder;
+  put_file("CONFIG10.VZ", sample);
+  chmod("CONFIG10.VZ", 0640);
+  EXPECT_EQ(setup_test::run_setup_with_keys("x0").status, 0);
+  struct stat st;
+  ASSERT_EQ(stat("CONFIG10.VZ", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(ConfigFile, AFailedSaveLeavesTheOldFileAndReportsTheError) {
+  TempFolder folder;
+  const std::string old_bytes = sample + "\x1a";  // a save would drop the Ctrl-Z
+  put_file("CONFIG10.VZ", old_bytes);
+  for (rlim_t limit : {rlim_t{0}, rlim_t{50}}) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit rl{limit, limit};
+      setrlimit(RLIMIT_FSIZE, &rl);
+      setup_test::SetupRun run = setup_test::run_setup_with_keys("x0");
+      bool reported = setup_test::row_text(run.last, 11).find("Runtime error") == 0 ||
+                      setup_test::row_text(run.last, 12).find("Runtime error") == 0;
+      _exit(reported ? run.status : 200);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), limit == 0 ? EFBIG : 101) << limit;
+    EXPECT_EQ(file_bytes("CONFIG10.VZ"), old_bytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
+  }
+}
+
+}  // namespace
+}  // namespace setup

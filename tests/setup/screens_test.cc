@@ -1,0 +1,172 @@
+#include "setup/screens.h"
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "setup_run.h"
+
+namespace setup {
+namespace {
+
+using namespace setup_test;
+
+const std::string sample =
+    "4\r\nY\r\nN\r\nStaff Key\r\nAccess\r\nSysop\r\nC:\\GAME\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\n"
+    "The Sysop\r\nTower of Skarn\r\n0045\r\n10\r\n";
+const std::string saved_sample =
+    "4\r\nY\r\nN\r\nStaff Key\r\nAccess\r\nSysop\r\nC:\\GAME\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\n"
+    "The Sysop\r\nTower of Skarn\r\n45\r\n10\r\n";
+
+void expect_title_screen(const console::Screen& s) {
+  for (int y = 1; y <= 25; ++y) {
+    if (y == 9) {
+      expect_row(s, 9, {{light_red, "Vornaheim: Skarnvel"}}, 29);
+    } else if (y == 11) {
+      expect_row(s, 11, {{light_cyan, "Configuration Set-Up for Version 1.0"}}, 21);
+    } else if (y == 12) {
+      expect_row(s, 12, {{light_blue, std::string(36, '~')}}, 21);
+    } else {
+      EXPECT_EQ(row_text(s, y), "") << "row " << y;
+    }
+  }
+  EXPECT_EQ(s.cursor_x, 80);
+  EXPECT_EQ(s.cursor_y, 25);
+}
+
+void expect_main_menu(const console::Screen& s) {
+  const Row rows[] = {
+      {{light_cyan, "Skarnvel Configuration"}},
+      {{light_blue, std::string(22, '~')}},
+      {{white, "1)"}, {light_cyan, " Sysop Passwords"}},
+      {{white, "2)"}, {light_cyan, " Path of Files"}},
+      {{white, "3)"}, {light_cyan, " Modem Config"}},
+      {{white, "4)"}, {light_cyan, " Miscellaneous"}},
+      {},
+      {{white, "0)"}, {light_cyan, " Exit"}},
+      {},
+      {{light_red, "-/\\-: "}},
+  };
+  for (int y = 1; y <= 25; ++y) expect_row(s, y, y <= 10 ? rows[y - 1] : Row{});
+  EXPECT_EQ(s.cursor_x, 7);
+  EXPECT_EQ(s.cursor_y, 10);
+  EXPECT_EQ(s.colour, white);
+}
+
+void expect_completion_screen(const console::Screen& s) {
+  for (int y = 1; y <= 25; ++y) {
+    if (y == 9) {
+      expect_row(s, 9, {{light_red, "Vornaheim: Skarnvel"}}, 29);
+    } else if (y == 11) {
+      expect_row(s, 11, {{light_cyan, "Configuration Set-Up Complete"}}, 24);
+    } else if (y == 12) {
+      expect_row(s, 12, {{light_blue, std::string(29, '~')}}, 24);
+    } else {
+      EXPECT_EQ(row_text(s, y), "") << "row " << y;
+    }
+  }
+  EXPECT_EQ(s.cursor_x, 1);
+  EXPECT_EQ(s.cursor_y, 14);
+}
+
+TEST(Screens, TitleMainMenuSaveAndCompletion) {
+  TempFolder folder;
+  put_file("CONFIG10.VZ", sample);
+  SetupRun run = run_setup_with_keys("x0");
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.waits.size(), 2u);
+  expect_title_screen(run.waits[0]);
+  expect_main_menu(run.waits[1]);
+  expect_completion_screen(run.last);
+  EXPECT_EQ(file_bytes("CONFIG10.VZ"), saved_sample);
+}
+
+TEST(Screens, KeysThatAreNoChoiceDrawTheMenuAgain) {
+  TempFolder folder;
+  put_file("CONFIG10.VZ", sample);
+  SetupRun run = run_setup_with_keys(std::string("tA\r\x1b 5") + "0");
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.waits.size(), 7u);
+  for (std::size_t i = 1; i < run.waits.size(); ++i) expect_main_menu(run.waits[i]);
+}
+
+TEST(Screens, AKeyWithoutACharacterReachesTheMenuAsTwoKeys) {
+  TempFolder folder;
+  put_file("CONFIG10.VZ", sample);
+  // The title takes the 0 of the first key; the menu gets its code 48, "0".
+  SetupRun run = run_setup_with_keys(std::string("\0" "0", 2));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.waits.size(), 2u);
+  expect_completion_screen(run.last);
+
+  // At the menu, 0 draws the menu again and the code 49 opens choice "1".
+  run = run_setup_with_keys(std::string("x\0" "1" "00", 5));
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.waits.size(), 5u);
+  expect_main_menu(run.waits[1]);
+  expect_main_menu(run.waits[2]);
+  EXPECT_EQ(row_text(run.waits[3], 1), "System Operator's Passwords");
+  expect_main_menu(run.waits[4]);
+}
+
+TEST(Screens, EachChoiceOpensItsMenuAndComesBackToTheMainMenu) {
+  TempFolder folder;
+  put_file("CONFIG10.VZ", sample);
+  SetupRun run = run_setup_with_keys("x10203040" "0");
+  EXPECT_EQ(run.status, 0);
+  const char* titles[] = {"System Operator's Passwords", "File/Message Paths", "Modem Handling", "Miscellaneous"};
+  ASSERT_EQ(run.waits.size(), 10u);
+  for (int i = 0; i < 4; ++i) {
+    expect_main_menu(run.waits[1 + 2 * i]);
+    EXPECT_EQ(row_text(run.waits[2 + 2 * i], 1), titles[i]);
+  }
+  expect_main_menu(run.waits[9]);
+  EXPECT_EQ(file_bytes("CONFIG10.VZ"), saved_sample);
+}
+
+TEST(Screens, BreakAndEndOfInputSaveNothing) {
+  TempFolder folder;
+  put_file("CONFIG10.VZ", sample);
+  for (const char* keys : {"x\x03", "x", ""}) {
+    SetupRun run = run_setup_with_keys(keys);
+    EXPECT_EQ(run.status, 255) << keys;
+    EXPECT_EQ(file_bytes("CONFIG10.VZ"), sample) << keys;
+  }
+  SetupRun run = run_setup_with_keys("x\x03");
+  EXPECT_EQ(row_text(run.last, 10), "-/\\-: ^C");
+  EXPECT_EQ(run.last.cursor_y, 11);
+}
+
+TEST(Screens, APendingLoadFailureEndsTheRunAtTheTitle) {
+  TempFolder folder;
+  const std::string bad = sample.substr(0, sample.find("0045")) + "45min\r\n10\r\n";
+  put_file("CONFIG10.VZ", bad);
+  SetupRun run = run_setup_with_keys("x0");
+  EXPECT_EQ(run.status, 106);
+  EXPECT_TRUE(run.waits.empty());
+  expect_row(run.last, 9, {{light_red, "Runtime error 106 at 0000:0000."}}, 29);
+  for (int y = 1; y <= 25; ++y)
+    if (y != 9) {
+      EXPECT_EQ(row_text(run.last, y), "") << y;
+    }
+  EXPECT_EQ(file_bytes("CONFIG10.VZ"), bad);
+}
+
+TEST(Screens, ColourNames) {
+  struct NameCase {
+    const char* name;
+    int colour;  // -1: unchanged
+  };
+  const NameCase cases[] = {
+      {"R", 4}, {"LR", 12}, {"B", 1}, {"LB", 9}, {"W", 15}, {"Y", 14}, {"C", 3}, {"LC", 11},
+      {"LRX", 12}, {"lr", -1}, {"R ", -1}, {"", -1}, {"X", -1},
+  };
+  start_console_with_keys("");
+  for (const NameCase& c : cases) {
+    console::set_text_color(2);
+    set_color_by_name(c.name);
+    EXPECT_EQ(console::screen().colour, c.colour < 0 ? 2 : c.colour) << '"' << c.name << '"';
+  }
+}
+
+}  // namespace
+}  // namespace setup

@@ -1,0 +1,54 @@
+// Runs setup's code in this process on a temporary folder, with keys from
+// a pipe, and keeps every screen it waited on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/screen.h"
+
+namespace setup_test {
+
+// A fresh temporary folder that is the current folder while it lives.
+struct TempFolder {
+  TempFolder();
+  ~TempFolder();
+  std::string path;
+  std::string old_path;
+};
+
+void put_file(const std::string& path, const std::string& bytes);
+std::string file_bytes(const std::string& path);
+
+// Starts the console with these keys as input (then end of input) and plain
+// output thrown away.
+void start_console_with_keys(const std::string& keys);
+
+struct SetupRun {
+  int status = 0;                         // the exit status the run ended with
+  std::vector<console::Screen> waits;     // the screen at each read_key
+  console::Screen last;                   // the screen when the run ended
+};
+
+// Runs the whole of setup in the current folder.
+SetupRun run_setup_with_keys(const std::string& keys);
+
+// Runs body (one settings menu, say) with the console started on keys.
+SetupRun run_with_keys(const std::string& keys, void (*body)());
+
+// One piece of a screen row: text in a colour.
+struct Piece {
+  int colour;
+  std::string text;
+};
+using Row = std::vector<Piece>;
+
+// Checks that row y holds the pieces from column x on, every character in
+// its colour, and only blanks after them.
+void expect_row(const console::Screen& s, int y, const Row& pieces, int x = 1);
+// The characters of row y without its trailing blanks.
+std::string row_text(const console::Screen& s, int y);
+
+constexpr int light_blue = 9, light_cyan = 11, light_red = 12, white = 15;
+
+}  // namespace setup_test
