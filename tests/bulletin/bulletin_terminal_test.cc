@@ -1,0 +1,57 @@
+// Runs the built bulletin program in a pseudo-terminal and checks the screen
+// a sysop sees.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "player_records.h"
+#include "program_run.h"
+#include "tests/support/pty_session.h"
+
+namespace {
+
+using bulletin_test::TempFolder;
+
+pty_test::Options in_folder(const TempFolder& folder) {
+  return {.program = BULLETIN_BINARY, .directory = folder.path};
+}
+
+TEST(BulletinTerminal, ShowsTheStagesAndTheCategoryNumbersOnACleanScreen) {
+  TempFolder folder;
+  bulletin_test::write_file(folder.file("USERFILE.VZ"), bulletin_test::player_file_bytes({}, 200));
+  pty_test::Session s(in_folder(folder));
+  const auto end = s.wait_exit();
+  ASSERT_TRUE(end.has_value()) << s.screen_dump();
+  EXPECT_FALSE(end->signalled);
+  EXPECT_EQ(end->code, 0);
+  EXPECT_TRUE(pty_test::same_mode(*s.current_termios(), s.original_termios()));
+  EXPECT_EQ(s.row_text(1), "Reading USERFILE.VZ");
+  EXPECT_EQ(s.row_text(2), "Creating VZBG10.TXT");
+  EXPECT_EQ(s.row_text(3), "1 2 3 4 5");
+  for (int y = 4; y <= 25; ++y) EXPECT_EQ(s.row_text(y), "") << "row " << y;
+  EXPECT_EQ(bulletin_test::read_file(folder.file("VZBG10.TXT")).size(), 1941u);
+}
+
+TEST(BulletinTerminal, ShowsTheMissingPlayerFileMessage) {
+  TempFolder folder;
+  pty_test::Session s(in_folder(folder));
+  const auto end = s.wait_exit();
+  ASSERT_TRUE(end.has_value()) << s.screen_dump();
+  EXPECT_EQ(end->code, 0);
+  EXPECT_EQ(s.row_text(1), "Reading USERFILE.VZ");
+  EXPECT_EQ(s.row_text(2), "Can't find USERFILE.VZ!");
+  EXPECT_EQ(s.row_text(3), "");
+}
+
+TEST(BulletinTerminal, ShowsTheRunTimeErrorUnderTheFirstLine) {
+  TempFolder folder;
+  bulletin_test::write_file(folder.file("USERFILE.VZ"), "");
+  pty_test::Session s(in_folder(folder));
+  const auto end = s.wait_exit();
+  ASSERT_TRUE(end.has_value()) << s.screen_dump();
+  EXPECT_EQ(end->code, 100);
+  EXPECT_EQ(s.row_text(1), "Reading USERFILE.VZ");
+  EXPECT_EQ(s.row_text(2).substr(0, 21), "Runtime error 100 at ");
+}
+
+}  // namespace
