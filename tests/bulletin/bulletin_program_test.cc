@@ -243,6 +243,24 @@ TEST(BulletinProgram, LeavesNoTemporaryFileWhenTheProgressCannotBeShown) {
   }
 }
 
+TEST(BulletinProgram, ReportsABulletinItCannotCreateBeforeAnyCategory) {
+  TempFolder folder;
+  bulletin_test::write_file(folder.file("USERFILE.VZ"), bulletin_test::player_file_bytes(sample_players(), 200));
+  // A folder that may be read but not written (root runs the program as
+  // an ordinary user, since root may write anywhere).
+  const auto read_only = std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                         std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                         std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
+  std::filesystem::permissions(folder.path, read_only);
+  const RunResult run = run_in(folder, {.as_nobody = true});
+  EXPECT_EQ(run.exit_status, EACCES);
+  const std::regex report(
+      "Reading USERFILE\\.VZ\nCreating VZBG10\\.TXT\nRuntime error 013 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r?\n");
+  EXPECT_TRUE(std::regex_match(run.output, report)) << run.output;
+  EXPECT_EQ(bulletin_test::entries_of(folder.path), (std::vector<std::string>{"USERFILE.VZ"}));
+  std::filesystem::permissions(folder.path, std::filesystem::perms::owner_all);
+}
+
 TEST(BulletinProgram, ReadsAPlayerFileItMayNotWrite) {
   TempFolder folder;
   // Run as an ordinary user, since root may write any file.

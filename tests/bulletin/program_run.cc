@@ -38,13 +38,26 @@ namespace {
 }  // namespace
 
 RunResult run_program(const std::string& binary, const std::string& folder, const RunOptions& options) {
+  // The build tree may be closed to other users: an ordinary user runs a
+  // copy from a folder open to everyone.
+  TempFolder copy_folder;
+  std::string program = binary;
+  if (options.as_nobody && geteuid() == 0) {
+    std::filesystem::permissions(copy_folder.path, std::filesystem::perms::owner_all |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::group_exec |
+                                                       std::filesystem::perms::others_read |
+                                                       std::filesystem::perms::others_exec);
+    program = copy_folder.file("program");
+    std::filesystem::copy_file(binary, program);
+  }
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     close(fds[0]);
-    exec_child(binary, folder, options, fds[1]);
+    exec_child(program, folder, options, fds[1]);
   }
   close(fds[1]);
   RunResult result;
