@@ -127,7 +127,7 @@ int read_byte(int timeout_ms) {
     if (mode_saved) set_raw_mode();
   }
   if (in_pos < in_len) return in_buffer[in_pos++];
-  if (ending_signal || redraw_requested) return interrupted;
+  if (ending_signal) return interrupted;
   pollfd p{input_fd, POLLIN, 0};
   int ready = poll(&p, 1, timeout_ms);
   if (ready < 0) return errno == EINTR ? interrupted : end_of_input;
