@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "console/console.h"
 #include "player_records.h"
+#include "program_run.h"
 
 namespace {
 
@@ -135,6 +140,123 @@ TEST(DecodePlayer, IgnoresEveryByteOutsideTheFields) {
   EXPECT_EQ(zeros.kills, ones.kills);
   EXPECT_EQ(ones.experience, 98);
   EXPECT_EQ(ones.kills, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// read_players in this process, in a temporary folder, with the console
+// writing to /dev/null.
+class ReadPlayers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_folder = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path);
+    null_fd = open("/dev/null", O_RDWR);
+    ASSERT_GE(null_fd, 0);
+    console::start(null_fd, null_fd);
+  }
+  void TearDown() override {
+    console::finish(0);
+    close(null_fd);
+    std::filesystem::current_path(old_folder);
+  }
+  // The status the program would end with, or -1 when read_players returns.
+  int end_status(bulletin::PlayerTable& players, bool& opened) {
+    try {
+      opened = bulletin::read_players(players);
+      return -1;
+    } catch (const console::ProgramEnd& e) {
+      return e.status;
+    }
+  }
+  bulletin_test::TempFolder folder;
+  std::filesystem::path old_folder;
+  int null_fd = -1;
+};
+
+TEST_F(ReadPlayers, FillsRowIFromRecordIForRecords1To199) {
+  const std::vector<TestPlayer> players = {
+      {.record = 0, .name = "Zero", .experience = 5},
+      {.record = 1, .name = "First", .experience = 11},
+      {.record = 100, .name = "Middle", .level = 100},
+      {.record = 199, .name = "Last", .kills = -3},
+      {.record = 200, .name = "Beyond", .experience = 7},
+  };
+  bulletin_test::write_file("USERFILE.VZ", bulletin_test::player_file_bytes(players, 201));
+  bulletin::PlayerTable table{};
+  bool opened = false;
+  ASSERT_EQ(end_status(table, opened), -1);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(name_of(table[0]), "First");
+  EXPECT_EQ(table[0].experience, 11);
+  EXPECT_EQ(name_of(table[99]), "Middle");
+  EXPECT_EQ(table[99].level, 100);
+  EXPECT_EQ(name_of(table[198]), "Last");
+  EXPECT_EQ(table[198].kills, -3);
+  for (const PlayerStats& row : table) {
+    EXPECT_NE(name_of(row), "Zero");
+    EXPECT_NE(name_of(row), "Beyond");
+  }
+}
+
+TEST_F(ReadPlayers, EndsWithError100ForAFileCutAnywhereBeforeRecord200) {
+  std::vector<TestPlayer> players;
+  for (int r = 0; r < 200; ++r) players.push_back({.record = r, .name = "P" + std::to_string(r), .experience = r});
+  const std::string full = bulletin_test::player_file_bytes(players, 200);
+  // Every record boundary, the byte before it and a cut inside each record.
+  std::vector<std::size_t> sizes;
+  for (std::size_t boundary = 0; boundary <= full.size(); boundary += bulletin_test::record_bytes) {
+    if (boundary > 0) sizes.push_back(boundary - 1);
+    if (boundary < full.size()) sizes.push_back(boundary);
+    if (boundary < full.size()) sizes.push_back(boundary + 47);
+  }
+  for (const std::size_t size : sizes) {
+    bulletin_test::write_file("USERFILE.VZ", full.substr(0, size));
+    bulletin::PlayerTable table{};
+    bool opened = false;
+    EXPECT_EQ(end_status(table, opened), 100) << size << " bytes";
+  }
+  bulletin_test::write_file("USERFILE.VZ", full);
+  bulletin::PlayerTable table{};
+  bool opened = false;
+  EXPECT_EQ(end_status(table, opened), -1);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(table[198].experience, 199);
+}
+
+TEST_F(ReadPlayers, GivesFalseAndLeavesTheTableWhenTheFileCannotBeOpened) {
+  struct Case {
+    const char* what;
+    void (*make)();
+  };
+  const Case cases[] = {
+      {"no file", [] {}},
+      {"a folder of that name", [] { std::filesystem::create_directory("USERFILE.VZ"); }},
+      {"only a name that differs by more than case", [] { bulletin_test::write_file("USERFILE.VZZ", "x"); }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all("USERFILE.VZ");
+    c.make();
+    bulletin::PlayerTable table{};
+    table[0].name = bulletin::short_string<bulletin::name_max>("Kept");
+    table[0].experience = 42;
+    bool opened = true;
+    EXPECT_EQ(end_status(table, opened), -1) << c.what;
+    EXPECT_FALSE(opened) << c.what;
+    EXPECT_EQ(name_of(table[0]), "Kept") << c.what;
+    EXPECT_EQ(table[0].experience, 42) << c.what;
+  }
+}
+
+TEST_F(ReadPlayers, FindsALowerCasePlayerFile) {
+  bulletin_test::write_file("userfile.vz", bulletin_test::player_file_bytes({{.record = 1, .name = "Low"}}, 200));
+  bulletin::PlayerTable table{};
+  bool opened = false;
+  ASSERT_EQ(end_status(table, opened), -1);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(name_of(table[0]), "Low");
 }
 
 }  // namespace
