@@ -163,7 +163,10 @@ class ReadPlayers : public ::testing::Test {
     std::filesystem::current_path(old_folder);
   }
   // The status the program would end with, or -1 when read_players returns.
+  // Each call is a run of its own, on a fresh console.
   int end_status(bulletin::PlayerTable& players, bool& opened) {
+    console::finish(0);
+    console::start(null_fd, null_fd);
     try {
       opened = bulletin::read_players(players);
       return -1;
