@@ -1,0 +1,101 @@
+# Installation, manual pages and the Debian package.
+#
+# Layout under the prefix (/usr/local for `cmake --install`, /usr in the
+# package):
+#   lib/skarnvel/setup, lib/skarnvel/bulletin   the programs under their own names
+#   bin/skarnvel-setup, bin/skarnvel-bulletin   relative symbolic links to them
+#   share/man/man1/skarnvel-*.1.gz              the manual pages
+# The private folder is plain lib/skarnvel on every system, so that the path
+# a sysop puts on PATH in a board's event script is the same everywhere.
+#
+# The version is the project's (project() in the top-level CMakeLists.txt):
+# the manual pages and the package both take it from there.
+
+include(GNUInstallDirs)
+
+set(TOOLS_PRIVATE_DIR lib/skarnvel)
+set(TOOLS_PACKAGE_NAME skarnvel-tools)
+
+install(TARGETS setup bulletin RUNTIME DESTINATION ${TOOLS_PRIVATE_DIR})
+
+# bin/skarnvel-NAME -> ../lib/skarnvel/NAME, made when installing, in the
+# staging root too (DESTDIR), and listed in install_manifest.txt as the
+# other files are (without DESTDIR).
+foreach(program setup bulletin)
+  install(CODE "
+    set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/skarnvel-${program}\")
+    message(STATUS \"Installing: \${link} -> ../${TOOLS_PRIVATE_DIR}/${program}\")
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+    file(REMOVE \"\${link}\")
+    file(CREATE_LINK \"../${TOOLS_PRIVATE_DIR}/${program}\" \"\${link}\" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${CMAKE_INSTALL_PREFIX}/bin/skarnvel-${program}\")
+  ")
+endforeach()
+
+# Manual pages, configured with the version and the date (the configure
+# date, or SOURCE_DATE_EPOCH when it is set, for reproducible builds).
+string(TIMESTAMP TOOLS_MAN_DATE "%Y-%m-%d" UTC)
+set(TOOLS_MAN_VERSION ${PROJECT_VERSION})
+find_program(TOOLS_GZIP gzip)
+set(man_outputs)
+foreach(page skarnvel-setup skarnvel-bulletin)
+  set(page_file ${CMAKE_BINARY_DIR}/man/${page}.1)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${page_file} @ONLY)
+  if(TOOLS_GZIP)
+    # -n: no name or time stamp in the archive, so equal pages give equal files.
+    add_custom_command(
+      OUTPUT ${page_file}.gz
+      COMMAND ${TOOLS_GZIP} -9 -n -c ${page_file} > ${page_file}.gz
+      DEPENDS ${page_file}
+      COMMENT "Compressing manual page ${page}.1"
+      VERBATIM)
+    list(APPEND man_outputs ${page_file}.gz)
+  else()
+    list(APPEND man_outputs ${page_file})
+  endif()
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${man_outputs})
+install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The Debian package: `cpack` in the build folder writes
+# skarnvel-tools_VERSION_ARCH.deb.
+set(TOOLS_PACKAGE_MAINTAINER "Skarnvel tools maintainers <skarnvel-tools@example.org>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${TOOLS_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Skarnvel tools maintainers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sysop tools for the Vornaheim: Skarnvel door game")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Two console programs for the sysop of a bulletin board that runs the door game
+Vornaheim: Skarnvel. skarnvel-setup edits the game's configuration file
+CONFIG10.VZ in 80x25 colour menus; skarnvel-bulletin reads the player file
+USERFILE.VZ and writes the top-ten bulletin VZBG10.TXT, and can run from the
+board's nightly event. Both work on the files in the current folder. The
+programs are also installed under their short names in /usr/lib/skarnvel.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TOOLS_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+find_program(TOOLS_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(TOOLS_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  message(WARNING "dpkg-shlibdeps not found (package dpkg-dev): the package's Depends "
+                  "is not worked out from the programs")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+endif()
+include(CPack)
+
+# The package test builds the package, installs it, runs both programs and
+# removes it again. Off by default: it runs cpack, and as root it installs
+# and removes the package with dpkg on this system.
+option(TOOLS_PACKAGE_TEST "Register the Debian package test with CTest" OFF)
+if(TOOLS_PACKAGE_TEST)
+  enable_testing()
+  add_test(NAME package
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/package/package_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(package PROPERTIES TIMEOUT 300 RUN_SERIAL ON)
+endif()
