@@ -22,7 +22,7 @@ void screen_goto(Screen& s, int x, int y) {
 namespace {
 
 void scroll_up(Screen& s) {
-  std::copy(&s.cells[1][0], &s.cells[screen_rows][0], &s.cells[0][0]);
+  for (int y = 0; y + 1 < screen_rows; ++y) std::copy(std::begin(s.cells[y + 1]), std::end(s.cells[y + 1]), s.cells[y]);
   for (auto& c : s.cells[screen_rows - 1]) c = Cell{' ', s.colour};
 }
 
