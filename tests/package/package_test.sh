@@ -1,0 +1,253 @@
+#!/usr/bin/env bash
+# Builds the Debian package with cpack and checks it the way a sysop uses it:
+# its control data and contents; installed (with dpkg when run as root, else
+# unpacked into a scratch root with dpkg -x), both programs run on demo data
+# in a game folder; the installed manual pages lint clean; then the package
+# is removed and nothing of it is left.
+#
+#   tests/package/package_test.sh [BUILD_DIR]
+#
+# BUILD_DIR defaults to build-package/, configured here (tests off) when it
+# is not configured yet. SKARNVEL_PACKAGE_TEST_UNPACK=1 unpacks with dpkg -x
+# even as root. As root, a skarnvel-tools package that is already installed,
+# or files already at the package's paths, are left alone: the test then
+# unpacks instead of installing over them.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build-package}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+package=skarnvel-tools
+
+passed=0
+failed=0
+check() {  # check DESCRIPTION COMMAND...: runs the command, counts the result
+  local what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+    echo "ok: $what"
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $what"
+  fi
+}
+fatal() {
+  echo "FAILED: $*" >&2
+  echo "package: $passed passed, $((failed + 1)) failed"
+  exit 1
+}
+
+# --- tools ------------------------------------------------------------------
+need=()
+command -v mandoc >/dev/null || need+=(mandoc)
+command -v groff >/dev/null || need+=(groff-base)
+command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+if [ ${#need[@]} -gt 0 ] && [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${need[@]}" >/dev/null
+fi
+for tool in cmake cpack dpkg dpkg-deb gzip; do
+  command -v "$tool" >/dev/null || fatal "$tool is missing"
+done
+command -v mandoc >/dev/null || command -v groff >/dev/null ||
+  fatal "neither mandoc nor groff is there to lint the manual pages"
+
+# --- build the package ------------------------------------------------------
+version=$(sed -n 's/^project([^)]*VERSION \([0-9][0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+[ -n "$version" ] || fatal "no project version in CMakeLists.txt"
+arch=$(dpkg --print-architecture)
+
+# Runs a step quietly; shows its output when it fails.
+quietly() {
+  local log
+  log=$(mktemp)
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    fatal "$*"
+  fi
+  rm -f "$log"
+}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  quietly cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOOLS_TESTS=OFF
+fi
+quietly cmake --build "$build" --target setup bulletin make_userfile man_pages
+rm -f "$build"/${package}_*.deb
+quietly cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build"
+deb=$build/${package}_${version}_${arch}.deb
+[ -f "$deb" ] || fatal "cpack wrote no $deb"
+echo "built $deb"
+
+work=$(mktemp -d)
+installed_with_dpkg=false
+cleanup() {
+  if $installed_with_dpkg; then dpkg -r "$package" >/dev/null 2>&1 || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- control data -------------------------------------------------------------
+field() { dpkg-deb --field "$deb" "$1"; }
+check "package name is $package" test "$(field Package)" = "$package"
+check "package version is the project's ($version)" test "$(field Version)" = "$version"
+check "architecture is $arch" test "$(field Architecture)" = "$arch"
+depends=$(field Depends)
+names_runtime_libraries() { [[ $1 == *libc6* && $1 == *libstdc++6* ]]; }
+check "Depends names the C and C++ run-time libraries ($depends)" names_runtime_libraries "$depends"
+
+# --- contents -----------------------------------------------------------------
+# "mode owner path[ -> target]" of each entry, directories left out.
+dpkg-deb --contents "$deb" |
+  awk '$1 !~ /^d/ { line = $1 " " $2; for (i = 6; i <= NF; i++) line = line " " $i; print line }' |
+  sort >"$work/contents"
+cat >"$work/expected" <<'EOF'
+-rw-r--r-- root/root ./usr/share/man/man1/skarnvel-bulletin.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/skarnvel-setup.1.gz
+-rwxr-xr-x root/root ./usr/lib/skarnvel/bulletin
+-rwxr-xr-x root/root ./usr/lib/skarnvel/setup
+lrwxrwxrwx root/root ./usr/bin/skarnvel-bulletin -> ../lib/skarnvel/bulletin
+lrwxrwxrwx root/root ./usr/bin/skarnvel-setup -> ../lib/skarnvel/setup
+EOF
+sort -o "$work/expected" "$work/expected"
+check "contents: the two programs, two relative links on PATH, two manual pages, nothing else" \
+  diff -u "$work/expected" "$work/contents"
+owned_by_root() { ! dpkg-deb --contents "$1" | awk '$2 != "root/root"' | grep -q .; }
+check "every entry of the package is owned by root" owned_by_root "$deb"
+
+# Paths of the package (directories too), as absolute paths.
+dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|; s|/$||' | grep -v '^$' >"$work/paths"
+
+# --- install --------------------------------------------------------------------
+mode=unpack
+if [ "$(id -u)" -eq 0 ] && [ -z "${SKARNVEL_PACKAGE_TEST_UNPACK:-}" ]; then
+  taken=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print substr($6, 2) }' |
+    while read -r p; do [ -e "$p" ] || [ -L "$p" ] && echo "$p"; done || true)
+  if dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx installed; then
+    echo "note: $package is installed on this system; unpacking into a scratch root instead"
+  elif [ -n "$taken" ]; then
+    echo "note: $(echo $taken) already there; unpacking into a scratch root instead"
+  else
+    mode=dpkg
+  fi
+fi
+
+if [ $mode = dpkg ]; then
+  dest=""
+  # The package's directories that exist before it is installed.
+  while read -r p; do [ -d "$p" ] && echo "$p"; done <"$work/paths" >"$work/dirs_before" || true
+  dpkg -i "$deb" >/dev/null
+  installed_with_dpkg=true
+  check "dpkg reports $package $version installed" \
+    test "$(dpkg-query -W -f='${db:Status-Status} ${Version}' "$package")" = "installed $version"
+else
+  dest=$work/root
+  mkdir "$dest"
+  dpkg -x "$deb" "$dest"
+fi
+echo "installed with $mode${dest:+ into $dest}"
+bin=$dest/usr/bin
+for program in setup bulletin; do
+  check "$bin/skarnvel-$program leads to the installed $program" \
+    test "$(readlink -f "$bin/skarnvel-$program")" = "$(readlink -f "$dest/usr/lib/skarnvel/$program")"
+done
+
+# --- run the installed programs on demo data --------------------------------------
+game=$work/game
+mkdir "$game"
+cp "$root/demo/CONFIG10.VZ" "$game/"
+chmod u+w "$game/CONFIG10.VZ"
+"$build/demo/make_userfile" "$game/USERFILE.VZ"
+
+# bulletin, compared with the bulletin that the program in the build tree
+# writes from the same player file.
+mkdir "$work/reference"
+cp "$game/USERFILE.VZ" "$work/reference/"
+(cd "$work/reference" && "$build/bulletin/bulletin" >/dev/null)
+status=0
+(cd "$game" && "$bin/skarnvel-bulletin" >"$work/bulletin.out" 2>&1) || status=$?
+check "skarnvel-bulletin ends with status 0" test $status -eq 0
+shows_progress() { grep -q "^Reading USERFILE.VZ" "$1" && grep -q "^Creating VZBG10.TXT" "$1"; }
+check "skarnvel-bulletin shows its progress lines" shows_progress "$work/bulletin.out"
+check "skarnvel-bulletin writes VZBG10.TXT as the built program does" \
+  cmp "$game/VZBG10.TXT" "$work/reference/VZBG10.TXT"
+bulletin_shape() {
+  [ "$(grep -c $'\r$' "$1")" -eq 69 ] && [ "$(wc -l <"$1")" -eq 69 ] &&
+    [ "$(tail -c2 "$1" | od -An -tx1 | tr -d ' ')" = 0d0a ] &&
+    [ "$(head -c1 "$1" | od -An -tx1 | tr -d ' ')" = 0c ]
+}
+check "VZBG10.TXT has 69 lines ended by CR LF, a form feed first" bulletin_shape "$game/VZBG10.TXT"
+
+# setup in a folder without CONFIG10.VZ: the message, status 0, nothing made.
+mkdir "$work/empty"
+status=0
+(cd "$work/empty" && "$bin/skarnvel-setup" </dev/null >"$work/missing.out" 2>&1) || status=$?
+check "skarnvel-setup without CONFIG10.VZ ends with status 0" test $status -eq 0
+check "skarnvel-setup says CONFIG10.VZ is not found" \
+  grep -q "CONFIG10.VZ not found in current directory." "$work/missing.out"
+check "skarnvel-setup without CONFIG10.VZ creates nothing" \
+  test -z "$(ls -A "$work/empty")"
+
+# setup with the keys "x" (title screen) and "0" (save and leave). The file
+# ends with a Ctrl-Z, which a save does not write back: the saved file is
+# the sample itself, under a new inode (written beside, renamed in).
+printf '\032' >>"$game/CONFIG10.VZ"
+inode_before=$(stat -c %i "$game/CONFIG10.VZ")
+status=0
+(cd "$game" && printf 'x0' | "$bin/skarnvel-setup" >"$work/setup.out" 2>&1) || status=$?
+check "skarnvel-setup with keys x0 ends with status 0" test $status -eq 0
+check "skarnvel-setup shows the completion screen" \
+  grep -q "Configuration Set-Up Complete" "$work/setup.out"
+check "skarnvel-setup saved all fourteen lines (the sample, without the Ctrl-Z)" \
+  cmp "$game/CONFIG10.VZ" "$root/demo/CONFIG10.VZ"
+replaced_whole() { [ "$(stat -c %i "$1/CONFIG10.VZ")" != "$2" ] && [ -z "$(find "$1" -name '.CONFIG10.VZ.*')" ]; }
+check "the save replaced the file (new inode) and left no temporary file" \
+  replaced_whole "$game" "$inode_before"
+
+# --- manual pages ---------------------------------------------------------------
+th_names_version() { grep '^\.TH ' "$1" | grep -qF "$2"; }
+# Succeeds when the command succeeds and prints nothing; shows what it printed.
+silent() {
+  local out
+  out=$("$@" 2>&1) && [ -z "$out" ] && return 0
+  echo "$out"
+  return 1
+}
+for page in skarnvel-setup skarnvel-bulletin; do
+  gz=$dest/usr/share/man/man1/$page.1.gz
+  zcat "$gz" >"$work/$page.1"
+  check "$page(1) names version $version in .TH" th_names_version "$work/$page.1" "$version"
+  if command -v mandoc >/dev/null; then
+    check "mandoc -Tlint finds nothing in $page(1)" silent mandoc -Tlint "$work/$page.1"
+  fi
+  if command -v groff >/dev/null; then
+    check "groff -man -Tutf8 -ww warns of nothing in $page(1)" \
+      silent env LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$work/$page.1"
+  fi
+done
+
+# --- remove -----------------------------------------------------------------------
+if [ $mode = dpkg ]; then
+  dpkg -r "$package" >/dev/null
+  installed_with_dpkg=false
+  not_installed() { ! dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null | grep -qx installed; }
+  check "dpkg no longer has $package installed" not_installed "$package"
+  # What is left of the package's paths must be exactly the directories that
+  # were there before.
+  while read -r p; do [ -e "$p" ] || [ -L "$p" ] && echo "$p"; done <"$work/paths" >"$work/left" || true
+  check "nothing of the package is left (only directories that were there before)" \
+    diff -u "$work/dirs_before" "$work/left"
+else
+  # Remove what the contents list names; the scratch root must then be empty.
+  grep -v '/$' <(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }') |
+    while read -r p; do rm -f "$dest/$p"; done
+  dpkg-deb --contents "$deb" | awk '$1 ~ /^d/ { print $6 }' | sort -r |
+    while read -r p; do rmdir "$dest/$p"; done
+  check "removing what the package lists leaves nothing in the scratch root" \
+    test -z "$(find "$dest" -mindepth 1)"
+fi
+
+echo "package: $passed passed, $failed failed"
+[ $failed -eq 0 ]
