@@ -1,0 +1,236 @@
+// Runs the built setup program in a pseudo-terminal, rendered by a terminal
+// emulator, and checks what a sysop sees: the title, main menu and
+// completion screens, the saved file, and that the terminal is given back
+// as it was on every way out.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pty_screen.h"
+#include "tests/support/pty_session.h"
+
+namespace {
+
+using namespace setup_pty;
+using pty_test::Session;
+
+// Line 13 is written with leading zeros and the last line has no line end;
+// a save writes both in their plain form.
+const std::string loaded_config =
+    "4\r\nY\r\nN\r\nStaff Key\r\nAccess\r\nSysop\r\nC:\\GAME\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\n"
+    "The Sysop\r\nTower of Skarn\r\n0045\r\n10";
+const std::string saved_config = config_lines({"4", "Y", "N", "Staff Key", "Access", "Sysop", "C:\\GAME",
+                                               "C:\\GAME\\MSG", "1016", "2400", "The Sysop", "Tower of Skarn",
+                                               "45", "10"});
+
+// The parameters of the last colour sequence (ESC [ ... m) in the output.
+std::string last_colour_sequence(const std::string& out) {
+  std::string last = "(none)";
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    std::size_t end = out.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && out[end] == 'm') last = out.substr(at + 2, end - at - 2);
+  }
+  return last;
+}
+
+// The terminal as the program found it: its mode, the cursor shown, the
+// colour set back to the terminal's own.
+void expect_terminal_given_back(const Session& s) {
+  EXPECT_TRUE(mode_restored(s));
+  EXPECT_TRUE(s.cursor_visible());
+  std::string reset = last_colour_sequence(s.output());
+  EXPECT_TRUE(reset == "0" || reset == "" || reset == "39") << "last colour sequence ESC[" << reset << "m";
+}
+
+TEST(SetupTerminal, TitleMainMenuSaveAndCompletion) {
+  GameFolder folder;
+  write_file(folder.file("CONFIG10.VZ"), loaded_config);
+  chmod(folder.file("CONFIG10.VZ").c_str(), 0600);
+  Session s(folder.options());
+
+  ASSERT_TRUE(shows(s, title_screen()));
+  ASSERT_TRUE(s.send("k"));
+  ASSERT_TRUE(shows(s, main_menu()));
+
+  // Keys that are no choice leave the main menu standing; the next key is
+  // still taken as a choice ("2" opens the paths menu, "0" comes back).
+  ASSERT_TRUE(s.send("x \r9Q"));
+  ASSERT_TRUE(s.send("2"));
+  ASSERT_TRUE(shows(s, paths_menu("C:\\GAME", "C:\\GAME\\MSG")));
+  ASSERT_TRUE(s.send("0"));
+  ASSERT_TRUE(shows(s, main_menu()));
+  EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), loaded_config) << "nothing is saved before the exit";
+
+  ASSERT_TRUE(s.send("0"));
+  ASSERT_TRUE(exits_with(s, 0));
+  EXPECT_EQ(screen_mismatch(s, completion_screen()), "");
+  EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), saved_config);
+  EXPECT_EQ(permissions(folder.file("CONFIG10.VZ")), 0600u);
+  expect_terminal_given_back(s);
+  // The shell's prompt comes below the last screen: the cursor stands at the
+  // start of the row after the empty row under the tildes.
+  EXPECT_EQ(s.cursor(), (pty_test::CursorPos{1, 14}));
+}
+
+TEST(SetupTerminal, MissingConfigFileShowsTheMessageInLightRed) {
+  GameFolder folder;
+  Session s(folder.options());
+  ASSERT_TRUE(exits_with(s, 0));
+  const std::string message = "CONFIG10.VZ not found in current directory.  Copy from original diskette.";
+  EXPECT_EQ(screen_mismatch(s, {{{1, {{light_red, message}}}}, {1, 3}}), "");
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path)) << "no file may be created";
+  expect_terminal_given_back(s);
+}
+
+// The ways a run can be cut short at a key wait, each at the main menu and
+// in the middle of a typed line.
+struct CutShort {
+  const char* name;
+  std::function<void(Session&)> act;
+  bool by_signal;  // the program dies of `signal` after giving the terminal back
+  int signal;
+  int code;        // otherwise its exit status, after "^C"
+};
+
+TEST(SetupTerminal, BreakAndSignalsLeaveTheFileAndGiveTheTerminalBack) {
+  const CutShort cases[] = {
+      {"Ctrl-C", [](Session& s) { s.send("\x03"); }, false, 0, 255},
+      {"SIGINT", [](Session& s) { s.send_signal(SIGINT); }, false, 0, 255},
+      {"SIGTERM", [](Session& s) { s.send_signal(SIGTERM); }, true, SIGTERM, 0},
+      {"SIGHUP", [](Session& s) { s.send_signal(SIGHUP); }, true, SIGHUP, 0},
+  };
+  const std::string prompt = "Path/Dir that main files are located  -/\\-: ";
+  for (const CutShort& c : cases)
+    for (bool in_line : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (in_line ? " while typing a path" : " at the main menu"));
+      GameFolder folder;
+      write_file(folder.file("CONFIG10.VZ"), loaded_config);
+      Session s(folder.options());
+      ASSERT_TRUE(shows(s, title_screen()));
+      ASSERT_TRUE(s.send(" "));
+      ASSERT_TRUE(shows(s, main_menu()));
+      int row = 10;
+      std::string before = "-/\\-: ";
+      if (in_line) {
+        ASSERT_TRUE(s.send("21abc"));
+        ASSERT_TRUE(s.wait_for_row(9, prompt + "abc")) << s.screen_dump();
+        row = 9;
+        before = prompt + "abc";
+      }
+      c.act(s);
+      auto end = s.wait_exit();
+      ASSERT_TRUE(end.has_value()) << "still running\n" << s.screen_dump();
+      EXPECT_EQ(end->signalled, c.by_signal);
+      if (c.by_signal) {
+        EXPECT_EQ(end->signal, c.signal);
+        EXPECT_EQ(s.row_text(row), before.substr(0, before.find_last_not_of(' ') + 1));
+      } else {
+        EXPECT_EQ(end->code, c.code);
+        EXPECT_EQ(s.row_text(row), before + "^C");
+        EXPECT_EQ(s.cursor(), (pty_test::CursorPos{1, row + 1}));
+      }
+      EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), loaded_config);
+      expect_terminal_given_back(s);
+    }
+}
+
+// Escape sequences of keys without a character code reach the main menu as
+// 0 and the key's code; nothing of the sequence arrives as typed characters.
+struct KeySequence {
+  const char* name;
+  const char* bytes;
+  bool opens_passwords_menu;  // its code is that of "1" (49)
+};
+
+TEST(SetupTerminal, KeySequencesAtTheMainMenuDoNotLeakCharacters) {
+  const KeySequence cases[] = {
+      {"Up", "\x1b[A", false},
+      {"Down, application mode", "\x1bOB", false},
+      {"Ctrl-Right", "\x1b[1;5C", false},
+      {"F5, digits inside", "\x1b[15~", false},
+      {"Delete, a 3 inside", "\x1b[3~", false},
+      {"F2 of the Linux console", "\x1b[[B", false},
+      {"unknown, digits inside", "\x1b[12;34x", false},
+      {"unknown tilde key", "\x1b[99~", false},
+      {"Alt+N gives 49", "\x1bn", true},
+  };
+  for (const KeySequence& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder folder;
+    write_file(folder.file("CONFIG10.VZ"), loaded_config);
+    Session s(folder.options());
+    ASSERT_TRUE(shows(s, title_screen()));
+    ASSERT_TRUE(s.send(" "));
+    ASSERT_TRUE(shows(s, main_menu()));
+    // "3" opens the modem menu from the main menu and is no item of the
+    // passwords menu, so the screen tells where the sequence led.
+    ASSERT_TRUE(s.send(std::string(c.bytes) + "3"));
+    if (c.opens_passwords_menu)
+      EXPECT_TRUE(shows(s, passwords_menu("******", "*****")));
+    else
+      EXPECT_TRUE(shows(s, modem_menu("1016", "2400")));
+    ASSERT_TRUE(s.send("00"));
+    ASSERT_TRUE(exits_with(s, 0));
+    EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), saved_config);
+  }
+}
+
+TEST(SetupTerminal, ControlBytesInASettingShowAsGlyphsAndNeverReachTheTerminal) {
+  // A colour change, a window-title command with a bell, other control
+  // bytes, an 8-bit CSI (155) and PC characters above 127.
+  const std::string hostile = "A\x1b[31mB\x01\x7f\x1b]0;owned\x07\x9b" "2J\xb0\xe1";
+  const std::string glyphs = "A\u2190[31mB\u263a\u2302\u2190]0;owned\u2022\u00a22J\u2591\u00df";
+  std::vector<std::string> lines = {"4", "Y", "N", "Staff Key", "Access", "Sysop", hostile, "C:\\GAME\\MSG",
+                                    "1016", "2400", "The Sysop", "Tower of Skarn", "45", "10"};
+  GameFolder folder;
+  write_file(folder.file("CONFIG10.VZ"), config_lines(lines));
+  Session s(folder.options());
+  ASSERT_TRUE(shows(s, title_screen()));
+  ASSERT_TRUE(s.send(" 2"));
+  ASSERT_TRUE(shows(s, paths_menu(glyphs, "C:\\GAME\\MSG")));
+  const std::string& out = s.output();
+  for (const char* raw : {"\x1b[31mB", "\x1b]", "\x07", "\x01", "\x7f", "\x9b"})
+    EXPECT_EQ(out.find(raw), std::string::npos) << "raw bytes of the setting reached the terminal";
+  ASSERT_TRUE(s.send("00"));
+  ASSERT_TRUE(exits_with(s, 0));
+  EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), config_lines(lines)) << "the setting is saved unchanged";
+}
+
+TEST(SetupTerminal, SmallTerminalShowsWhatFitsAndAResizeRedrawsTheWholeScreen) {
+  const std::string files(40, 'F');  // ends in column 72
+  std::vector<std::string> lines = {"4", "Y", "N", "Staff Key", "Access", "Sysop", files, "C:\\GAME\\MSG",
+                                    "1016", "2400", "The Sysop", "Tower of Skarn", "45", "10"};
+  GameFolder folder;
+  write_file(folder.file("CONFIG10.VZ"), config_lines(lines));
+  Session s(folder.options(60, 20));
+
+  Screen title = title_screen();
+  title.cursor = {60, 20};  // column 80, row 25, as near as the terminal allows
+  ASSERT_TRUE(shows(s, title));
+  ASSERT_TRUE(s.send(" "));
+  ASSERT_TRUE(shows(s, main_menu()));
+  ASSERT_TRUE(s.send("2"));
+  // Row 4 is cut at column 60; nothing of it wraps onto row 5.
+  ASSERT_TRUE(shows(s, paths_menu(files, "C:\\GAME\\MSG")));
+
+  ASSERT_TRUE(s.resize(80, 25));
+  ASSERT_TRUE(shows(s, paths_menu(files, "C:\\GAME\\MSG")));
+  // Shrinking drops what the terminal held outside 30x6; growing again
+  // must bring all of it back.
+  ASSERT_TRUE(s.resize(30, 6));
+  ASSERT_TRUE(shows(s, {paths_menu(files, "C:\\GAME\\MSG").rows, {7, 6}}));
+  ASSERT_TRUE(s.resize(80, 25));
+  ASSERT_TRUE(shows(s, paths_menu(files, "C:\\GAME\\MSG")));
+
+  ASSERT_TRUE(s.send("00"));
+  ASSERT_TRUE(exits_with(s, 0));
+  EXPECT_EQ(screen_mismatch(s, completion_screen()), "");
+  EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), config_lines(lines));
+  expect_terminal_given_back(s);
+}
+
+}  // namespace
