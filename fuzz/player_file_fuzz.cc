@@ -1,0 +1,227 @@
+// Any bytes as USERFILE.VZ. Two paths:
+// - in memory: records 1 to 199 are cut from the input (repeated as often as
+//   it takes to fill them), each is decoded and checked against the record's
+//   bytes, and the bulletin text of the table is checked against the layout;
+// - through the files: the input is USERFILE.VZ and the bulletin program runs
+//   as a whole. A file shorter than 200 records must end with error 100 and
+//   no bulletin; any other must give a VZBG10.TXT holding the bulletin text
+//   of its records 1 to 199, laid out as above, and no temporary file.
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bulletin/bulletin_writer.h"
+#include "bulletin/player_file.h"
+#include "bulletin/ranking.h"
+#include "bulletin/run_bulletin.h"
+#include "console/console.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+using bulletin::PlayerStats;
+using bulletin::PlayerTable;
+using bulletin::record_size;
+
+constexpr std::size_t file_minimum = 200 * record_size;  // records 0 to 199
+
+using RecordBytes = std::array<unsigned char, record_size>;
+
+std::uint32_t little_endian(const RecordBytes& r, std::size_t at, int width) {
+  std::uint32_t v = 0;
+  for (int i = width - 1; i >= 0; --i) v = v << 8 | r[at + static_cast<std::size_t>(i)];
+  return v;
+}
+
+// decode_player must give the record's figures unchanged and the first 20
+// characters of its name.
+PlayerStats decode_checked(const RecordBytes& r, int record) {
+  const PlayerStats p = bulletin::decode_player(std::span<const unsigned char, record_size>(r));
+  const std::size_t name_length = std::min<std::size_t>(r[47], 20);
+  const std::string_view expected_name(reinterpret_cast<const char*>(r.data() + 48), name_length);
+  if (bulletin::text_of(p.name) != expected_name)
+    fuzz::fail("record %d: name %s, the record holds %s", record, fuzz::shown(bulletin::text_of(p.name)).c_str(),
+               fuzz::shown(expected_name).c_str());
+  if (p.crystals_a != static_cast<std::int32_t>(little_endian(r, 79, 4)) ||
+      p.experience != static_cast<std::int32_t>(little_endian(r, 83, 4)) ||
+      p.kills != static_cast<std::int16_t>(little_endian(r, 88, 2)) ||
+      p.max_hit_points != static_cast<std::int16_t>(little_endian(r, 107, 2)) ||
+      p.crystals_b != static_cast<std::int32_t>(little_endian(r, 120, 4)) || p.level != r[134])
+    fuzz::fail("record %d: a figure differs from the record's bytes", record);
+  return p;
+}
+
+// Reads through a bulletin text, line by line as the layout gives them.
+struct LayoutReader {
+  std::string_view text;
+  std::size_t pos = 0;
+  int line = 0;
+
+  // The next bytes must be `expected` and a line end.
+  void expect_line(std::string_view expected) {
+    ++line;
+    if (text.substr(pos, expected.size()) != expected)
+      fuzz::fail("bulletin line %d: expected %s, found %s", line, fuzz::shown(expected).c_str(),
+                 fuzz::shown(text.substr(pos, expected.size() + 8)).c_str());
+    pos += expected.size();
+    expect_line_end();
+  }
+
+  void expect_line_end() {
+    if (text.substr(pos, 2) != "\r\n")
+      fuzz::fail("bulletin line %d does not end with CR LF: %s", line, fuzz::shown(text.substr(pos, 8)).c_str());
+    pos += 2;
+  }
+
+  std::string_view take(std::size_t n) {
+    if (text.size() - pos < n) fuzz::fail("bulletin line %d: the text ends early", line);
+    std::string_view s = text.substr(pos, n);
+    pos += n;
+    return s;
+  }
+};
+
+// Columns 5 to 30 of a place line for a name: the name, a blank and dots,
+// filled with blanks when short.
+std::string name_cell(std::string_view name) {
+  std::string cell(name);
+  cell += ' ';
+  cell += std::string(name.size() >= 2 ? 25 - name.size() : 23, '.');
+  cell.resize(26, ' ');
+  return cell;
+}
+
+// A place line: " p) " (or "10) "), the 26 columns of the name cell, a blank,
+// and from column 32 the value in decimal up to the line end.
+std::int64_t read_place_line(LayoutReader& in, int place, std::string_view name, std::int64_t value) {
+  ++in.line;
+  const std::string prefix = (place < 10 ? " " : "") + std::to_string(place) + ") ";
+  if (in.take(4) != prefix) fuzz::fail("bulletin line %d does not begin with %s", in.line, prefix.c_str());
+  const std::string_view cell = in.take(26);
+  if (cell != name_cell(name))
+    fuzz::fail("bulletin line %d: name cell %s for the name %s", in.line, fuzz::shown(cell).c_str(),
+               fuzz::shown(name).c_str());
+  if (in.take(1) != " ") fuzz::fail("bulletin line %d: column 31 is no blank", in.line);
+  const std::size_t end = in.text.find("\r\n", in.pos);
+  if (end == std::string_view::npos) fuzz::fail("bulletin line %d has no line end", in.line);
+  const std::string_view digits = in.take(end - in.pos);
+  std::int64_t parsed = 0;
+  const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+  const std::string_view magnitude = digits.substr(digits.starts_with('-') ? 1 : 0);
+  if (error != std::errc() || stop != digits.data() + digits.size() || digits.starts_with('+') ||
+      magnitude.empty() || (magnitude.size() > 1 && magnitude[0] == '0') || digits == "-0")
+    fuzz::fail("bulletin line %d: value text %s is no plain decimal number", in.line, fuzz::shown(digits).c_str());
+  if (parsed != value)
+    fuzz::fail("bulletin line %d: value %s, the ranking gives %lld", in.line, fuzz::shown(digits).c_str(),
+               static_cast<long long>(value));
+  in.expect_line_end();
+  return parsed;
+}
+
+constexpr std::string_view titles[] = {"Experience Points", "Level", "Total Water Crystals", "Maximum Hit Points",
+                                       "Total Kills"};
+
+// The whole bulletin: the four head lines, then five sections of a blank
+// line, the title, its underline and ten place lines: 69 lines in all.
+void check_bulletin(std::string_view text, const PlayerTable& players) {
+  LayoutReader in{text};
+  in.expect_line("\f");
+  in.expect_line(" ");
+  in.expect_line("  -:[ Vornaheim: Skarnvel ]:-");
+  in.expect_line("      ~~~~~~~~~~~~~~~~~~~");
+  bulletin::RankingTable ranking;
+  bulletin::TopTen top;
+  for (int category = 1; category <= 5; ++category) {
+    const std::string_view title = titles[category - 1];
+    in.expect_line(" ");
+    in.expect_line(title);
+    in.expect_line(std::string(title.size(), '~'));
+    bulletin::build_ranking(players, category, ranking, top);
+    std::int64_t previous = 0;
+    for (int place = 1; place <= 10; ++place) {
+      const std::int64_t value =
+          read_place_line(in, place, bulletin::text_of(top.names[place - 1]), top.values[place - 1]);
+      if (place > 1 && value > previous)
+        fuzz::fail("bulletin line %d: %lld ranks below %lld", in.line, static_cast<long long>(value),
+                   static_cast<long long>(previous));
+      previous = value;
+    }
+  }
+  if (in.line != 69 || in.pos != text.size())
+    fuzz::fail("the bulletin goes on after line 69: %zu more bytes", text.size() - in.pos);
+}
+
+int sections_seen = 0;
+void count_section(int category) {
+  if (category != sections_seen + 1) fuzz::fail("section %d begun after section %d", category, sections_seen);
+  sections_seen = category;
+}
+
+// Records 1 to 199 from bytes, repeating them when there are too few.
+PlayerTable table_from(const std::uint8_t* data, std::size_t size, std::size_t first_byte, bool repeat) {
+  PlayerTable players;
+  for (int i = 1; i <= bulletin::player_count; ++i) {
+    RecordBytes r{};
+    for (std::size_t k = 0; k < record_size; ++k) {
+      const std::size_t at = first_byte + static_cast<std::size_t>(i - 1) * record_size + k;
+      if (repeat && size > 0) r[k] = data[at % size];
+      else if (at < size) r[k] = data[at];
+    }
+    players[static_cast<std::size_t>(i - 1)] = decode_checked(r, i);
+  }
+  return players;
+}
+
+void check_in_memory(const std::uint8_t* data, std::size_t size) {
+  const PlayerTable players = table_from(data, size, 0, true);
+  sections_seen = 0;
+  const std::string text = bulletin::bulletin_text(players, count_section);
+  if (sections_seen != 5) fuzz::fail("only %d sections were begun", sections_seen);
+  check_bulletin(text, players);
+}
+
+void check_through_files(const std::uint8_t* data, std::size_t size) {
+  fuzz::write_file("USERFILE.VZ", data, size);
+  fuzz::start_console(fuzz::null_fd(), fuzz::null_fd());
+  int status = 0;
+  try {
+    bulletin::run_bulletin();
+  } catch (const console::ProgramEnd& end) {
+    status = end.status;
+  }
+  const std::optional<std::string> written = fuzz::read_file("VZBG10.TXT");
+  if (size < file_minimum) {
+    if (status != 100) fuzz::fail("a player file of %zu bytes ended with status %d, not 100", size, status);
+    if (written) fuzz::fail("a player file of %zu bytes left a bulletin", size);
+    if (fuzz::folder_entries() != std::set<std::string>{"USERFILE.VZ"})
+      fuzz::fail("the failed run left files behind");
+    return;
+  }
+  if (status != 0) fuzz::fail("a player file of %zu bytes ended with status %d", size, status);
+  if (!written) fuzz::fail("a player file of %zu bytes gave no bulletin", size);
+  if (fuzz::folder_entries() != std::set<std::string>{"USERFILE.VZ", "VZBG10.TXT"})
+    fuzz::fail("the run left files beside USERFILE.VZ and VZBG10.TXT");
+  const PlayerTable players = table_from(data, size, record_size, false);
+  check_bulletin(*written, players);
+  if (*written != bulletin::bulletin_text(players, [](int) {}))
+    fuzz::fail("VZBG10.TXT differs from the bulletin text of records 1 to 199");
+  fuzz::remove_file("VZBG10.TXT");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::enter_private_folder("fuzz_player_file");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  check_in_memory(data, size);
+  check_through_files(data, size);
+  return 0;
+}
