@@ -196,6 +196,7 @@ DecodedKeys ground_byte(KeyDecoder& d, unsigned char byte, std::chrono::millisec
     return none();
   }
   if (byte == 127) return character(8);  // the Backspace key sends DEL
+  if (byte == 0) return extended(3);      // Ctrl-@ (Ctrl-Space, Ctrl-2): the PC's 0, 3
   if (byte >= 0x80 && d.utf8_input) return start_utf8(d, byte, now);
   return character(byte);
 }

@@ -69,14 +69,12 @@ std::int16_t read_number_field(ConfigReader& r) {
     b = peek(r);
   }
   if (b == end_of_data) return 0;
-  // A word longer than any whole number is no whole number; only its first
-  // characters need keeping.
-  std::string word;
+  console::NumberWord word;
   for (; b != end_of_data && !is_separator(b); b = peek(r)) {
-    if (word.size() < 16) word += static_cast<char>(b);
+    console::add_to_word(word, static_cast<char>(b));
     take(r);
   }
-  std::optional<std::int16_t> value = console::parse_whole_number(word);
+  std::optional<std::int16_t> value = console::word_value(word);
   if (!value) {
     console::set_pending_error(console::invalid_number_error);
     return 0;

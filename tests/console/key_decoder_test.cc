@@ -69,6 +69,8 @@ TEST(KeyDecoder, TerminalSequencesGiveThePcKeys) {
       {"letters", "ab", {'a', 'b'}},
       {"Enter", "\r", {13}},
       {"Ctrl-C", "\x03", {3}},
+      {"Ctrl-@ as the PC gives it", std::string(1, '\0') + "A", {0, 3, 'A'}},
+      {"Esc then Ctrl-@", std::string("\x1b\0", 2), {27, 0, 3}},
       {"Backspace sends DEL", "\x7f", {8}},
       {"lone Esc", "\x1b", {27}},
       {"Esc then Enter", "\x1b\r", {27, 13}},

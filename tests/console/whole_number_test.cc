@@ -39,6 +39,11 @@ TEST(WholeNumber, AcceptsTheWholeNumberFormsAndKeepsTheLow16Bits) {
       {"$G", false, 0},
       {"++4", false, 0},
       {"99999999999999999999", false, 0},
+      {"00000000000000000000045", true, 45},  // leading zeros add no magnitude
+      {"-0000000000000000000005", true, -5},
+      {"$00000002D", false, 0},               // but count as hexadecimal digits
+      {"0000000000000000000x", false, 0},
+      {"4$5", false, 0},
   };
   for (const NumberCase& c : cases) {
     std::optional<std::int16_t> got = parse_whole_number(c.word);

@@ -94,6 +94,8 @@ TEST(ConfigFile, LoadingAndSavingByTheFileRules) {
        head + "45\r\n-5\r\n"},
       {"numbers: low 16 bits, leading zeros", head + "70000\r\n0045\r\n",
        [](ConfigRecord& r) { r.minutes_per_call = 4464; r.min_post_call_ratio = 45; }, 0, head + "4464\r\n45\r\n"},
+      {"a long word of leading zeros", head + "000000000000000000000045\r\n" + std::string(5000, '0') + "10\r\n",
+       [](ConfigRecord& r) { r.minutes_per_call = 45; }, 0, head + "45\r\n10\r\n"},
       {"an empty line 13 takes the number of line 14", head + "\r\n10\r\n",
        [](ConfigRecord& r) { r.minutes_per_call = 10; r.min_post_call_ratio = 0; }, 0, head + "10\r\n0\r\n"},
       {"a word that is no number leaves 106 pending", head + "45min\r\n10\r\n",
