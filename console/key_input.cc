@@ -73,8 +73,6 @@ unsigned char next_key() {
   return k.code;
 }
 
-bool key_waiting() { return state.scan_code >= 0 || state.queue_len > 0 || terminal::input_ready(); }
-
 }  // namespace detail
 
 unsigned char read_key() {
