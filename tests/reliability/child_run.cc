@@ -1,0 +1,158 @@
+#include "child_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace reliability {
+
+namespace {
+
+[[noreturn]] void child_fail() { _exit(126); }
+
+// Between fork and exec only async-signal-safe calls.
+[[noreturn]] void exec_child(const std::string& program, const std::string& folder, const ChildOptions& options,
+                             int in_fd, int out_fd, int err_fd, char** envp) {
+  if (dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) child_fail();
+  if (chdir(folder.c_str()) != 0) child_fail();
+  if (options.file_size_limit >= 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) child_fail();
+  }
+  signal(SIGPIPE, SIG_DFL);
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  execve(program.c_str(), argv, envp);
+  child_fail();
+}
+
+void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+}  // namespace
+
+ChildResult run_child(const std::string& program, const std::string& folder, const ChildOptions& options) {
+  // The environment: ours with the additions replacing entries of the same name.
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    bool replaced = false;
+    for (const std::string& add : options.env)
+      if (entry.substr(0, entry.find('=') + 1) == add.substr(0, add.find('=') + 1)) replaced = true;
+    if (!replaced) env_strings.push_back(entry);
+  }
+  for (const std::string& add : options.env) env_strings.push_back(add);
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  int in_pipe[2], out_pipe[2], closed_pipe[2] = {-1, -1};
+  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (options.output == Output::closed_pipe && pipe2(closed_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  int file_fd = -1;
+  if (options.output == Output::file) {
+    file_fd = open(options.output_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (file_fd < 0) throw std::runtime_error("cannot open " + options.output_path);
+  }
+  if (closed_pipe[0] >= 0) close(closed_pipe[0]);  // nobody will ever read it
+
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    int out_fd = options.output == Output::pipe ? out_pipe[1] : options.output == Output::file ? file_fd : closed_pipe[1];
+    exec_child(program, folder, options, in_pipe[0], out_fd, out_pipe[1], envp.data());
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  if (closed_pipe[1] >= 0) close(closed_pipe[1]);
+  if (file_fd >= 0) close(file_fd);
+
+  ChildResult result;
+  std::size_t sent = 0;
+  int in_fd = in_pipe[1];
+  int out_fd = out_pipe[0];
+  set_nonblocking(in_fd);
+  if (options.input.empty()) {
+    close(in_fd);
+    in_fd = -1;
+  }
+  const auto deadline = started + options.timeout;
+  while (out_fd >= 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(pid, SIGKILL);
+      result.timed_out = true;
+      break;
+    }
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
+    int n = poll(fds, in_fd >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    if (n < 0 && errno == EINTR) continue;
+    if (fds[0].revents != 0) {
+      char buffer[65536];
+      ssize_t got = read(out_fd, buffer, sizeof buffer);
+      if (got > 0) {
+        result.output.append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EAGAIN) {
+        close(out_fd);
+        out_fd = -1;
+      }
+    }
+    if (in_fd >= 0 && fds[1].revents != 0) {
+      ssize_t put = write(in_fd, options.input.data() + sent, options.input.size() - sent);
+      if (put > 0) sent += static_cast<std::size_t>(put);
+      if ((put < 0 && errno != EAGAIN) || sent == options.input.size()) {
+        close(in_fd);
+        in_fd = -1;
+      }
+    }
+  }
+  if (in_fd >= 0) close(in_fd);
+  if (out_fd >= 0) close(out_fd);
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  result.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  result.exited = WIFEXITED(status);
+  if (result.exited) result.status = WEXITSTATUS(status);
+  result.signalled = WIFSIGNALED(status);
+  if (result.signalled) result.signal = WTERMSIG(status);
+  result.max_rss_kb = usage.ru_maxrss;
+  result.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+  return result;
+}
+
+std::string describe(const ChildResult& r) {
+  std::string text;
+  if (r.exited) text = "exit " + std::to_string(r.status);
+  if (r.signalled) text = "signal " + std::to_string(r.signal) + " (" + strsignal(r.signal) + ")";
+  if (r.timed_out) text += " (timed out)";
+  return text;
+}
+
+std::vector<std::string> shim_env(const std::string& settings) {
+  std::string preload = FAULT_SHIM_PATH;
+  // A sanitized program needs its runtime first in the list.
+  const std::string asan_runtime = ASAN_RUNTIME;
+  if (!asan_runtime.empty()) preload = asan_runtime + ":" + preload;
+  return {"LD_PRELOAD=" + preload, "RELIABILITY_FAULTS=" + settings};
+}
+
+double reaped_children_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+}
+
+}  // namespace reliability

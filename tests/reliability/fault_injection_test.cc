@@ -1,0 +1,262 @@
+// Failed file and output steps: whatever fails while setup saves
+// CONFIG10.VZ or bulletin writes VZBG10.TXT, the old file stays whole, no
+// temporary file is left, and the exit status is the number the run-time
+// error report shows.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <atomic>
+#include <map>
+#include <thread>
+#include <sstream>
+
+#include "child_run.h"
+#include "reliability_support.h"
+#include "save_faults.h"
+
+namespace reliability {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// How often each step was called on the matching files, from the shim's log.
+std::map<std::string, int> counted_calls(const std::string& log) {
+  std::map<std::string, int> counts;
+  for (const std::string& line : lines_of(log)) {
+    std::istringstream words(line);
+    std::string op;
+    int n = 0;
+    if (words >> op >> n && op != "inject" && op != "read") counts[op] = std::max(counts[op], n);
+  }
+  return counts;
+}
+
+// The status a failed step must end with: 101 when the disk took less than
+// was written, otherwise the error number itself.
+struct Fault {
+  int error;  // 0: a short write
+  int status;
+};
+
+const std::map<std::string, std::vector<Fault>> file_faults = {
+    {"write", {{EIO, EIO}, {ENOSPC, 101}, {EDQUOT, 101}, {EFBIG, EFBIG}, {0, 101}}},
+    {"fsync", {{EIO, EIO}, {ENOSPC, 101}, {EDQUOT, 101}, {EINVAL, EINVAL}}},
+    {"close", {{EIO, EIO}, {ENOSPC, 101}, {EDQUOT, 101}}},
+    {"rename", {{EACCES, EACCES}, {EXDEV, EXDEV}, {EIO, EIO}, {EROFS, EROFS}}},
+};
+
+// The program, by name: "setup" or "bulletin".
+SaveCase save_case(const std::string& program) { return program == "setup" ? setup_case() : bulletin_case(); }
+
+class SaveFaults : public ::testing::TestWithParam<std::string> {};
+
+// Every write, sync, close and rename of the temporary file fails in turn,
+// with each error of the table.
+TEST_P(SaveFaults, EveryStepOnTheTemporaryFileFailsInTurn) {
+  const SaveCase c = save_case(GetParam());
+  std::map<std::string, int> counts;
+  {
+    Folder folder;
+    prepare(c, folder);
+    const std::string log = folder.path + ".log";
+    ChildResult run = run_child(c.program, folder.path, {.input = c.input, .env = shim_env("match=" + c.temp_match + ";log=" + log)});
+    ASSERT_TRUE(run.exited && run.status == 0) << describe(run) << "\n" << run.output;
+    EXPECT_EQ(check_saved(c, folder), "");
+    counts = counted_calls(read_file(log).value_or(""));
+    std::remove(log.c_str());
+  }
+  // The shim must have seen every kind of step, or the test would prove nothing.
+  for (const auto& [op, faults] : file_faults) ASSERT_GE(counts[op], 1) << c.name << " made no " << op << " call on its temporary file";
+
+  long long injected = 0, survived = 0;
+  for (const auto& [op, faults] : file_faults)
+    for (int nth = 1; nth <= counts[op]; ++nth)
+      for (const Fault& fault : faults) {
+        Folder folder;
+        prepare(c, folder);
+        const std::string log = folder.path + ".log";
+        const std::string settings = "match=" + c.temp_match + ";op=" + op + ";nth=" + std::to_string(nth) +
+                                     ";errno=" + std::to_string(fault.error) + ";log=" + log;
+        ChildResult run = run_child(c.program, folder.path, {.input = c.input, .env = shim_env(settings)});
+        const std::string log_text = read_file(log).value_or("");
+        std::remove(log.c_str());
+        const std::string where = c.name + " " + op + " call " + std::to_string(nth) + " failing with " +
+                                  (fault.error == 0 ? std::string("a short write") : strerrorname_np(fault.error));
+        const bool delivered = log_text.find("inject " + op + " " + std::to_string(nth) + " ") != std::string::npos;
+        ASSERT_TRUE(delivered) << where << ": the fault was not injected\n" << log_text;
+        ++injected;
+        const std::optional<int> reported = reported_error(run.output);
+        const std::string files = check_untouched(c, folder);
+        const bool ok = run.exited && reported && run.status == *reported && run.status == fault.status && files.empty();
+        EXPECT_TRUE(run.exited) << where << ": " << describe(run);
+        EXPECT_TRUE(reported.has_value()) << where << ": no run-time error report in:\n" << run.output;
+        if (reported) {
+          EXPECT_EQ(run.status, *reported) << where << ": the status differs from the report";
+        }
+        EXPECT_EQ(run.status, fault.status) << where << ": " << run.output;
+        EXPECT_EQ(files, "") << where;
+        if (ok) ++survived;
+      }
+  figure("faults_injected.file_steps", injected);
+  figure("faults_survived.file_steps", survived);
+}
+
+// The file-size limit at every byte count from 0 to the size of the new
+// file: a save cut anywhere leaves the old file, and a limit that fits the
+// whole file lets the save through.
+TEST_P(SaveFaults, AFileSizeLimitAtEveryByteOfTheNewFile) {
+  const SaveCase c = save_case(GetParam());
+  // One run per limit, several at a time; the checks follow in order.
+  struct Outcome {
+    ChildResult run;
+    std::string old_files, new_files;
+  };
+  const std::size_t runs = c.new_content.size() + 2;
+  std::vector<Outcome> outcomes(runs);
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  for (unsigned w = 0; w < std::max(2u, std::thread::hardware_concurrency()); ++w)
+    workers.emplace_back([&] {
+      for (std::size_t limit = next++; limit < runs; limit = next++) {
+        Folder folder;
+        prepare(c, folder);
+        Outcome& o = outcomes[limit];
+        o.run = run_child(c.program, folder.path, {.input = c.input, .file_size_limit = static_cast<long>(limit)});
+        o.old_files = check_untouched(c, folder);
+        o.new_files = check_saved(c, folder);
+      }
+    });
+  for (std::thread& t : workers) t.join();
+
+  long long injected = 0, survived = 0;
+  for (std::size_t limit = 0; limit < runs; ++limit) {
+    const ChildResult& run = outcomes[limit].run;
+    const std::string where = c.name + " with a limit of " + std::to_string(limit) + " bytes";
+    if (limit >= c.new_content.size()) {
+      EXPECT_TRUE(run.exited && run.status == 0) << where << ": " << describe(run) << "\n" << run.output;
+      EXPECT_EQ(outcomes[limit].new_files, "") << where;
+      EXPECT_NE(run.output.find(c.done_text), std::string::npos) << where << ":\n" << run.output;
+      continue;
+    }
+    ++injected;
+    const std::optional<int> reported = reported_error(run.output);
+    // Some bytes taken is a short write (101); none at all is the limit's
+    // own error.
+    const int expected = limit == 0 ? EFBIG : 101;
+    const std::string& files = outcomes[limit].old_files;
+    EXPECT_TRUE(run.exited) << where << ": " << describe(run);
+    ASSERT_TRUE(reported.has_value()) << where << ": no run-time error report in:\n" << run.output;
+    EXPECT_EQ(run.status, *reported) << where;
+    EXPECT_EQ(run.status, expected) << where;
+    EXPECT_EQ(files, "") << where;
+    if (run.exited && run.status == *reported && run.status == expected && files.empty()) ++survived;
+  }
+  figure("faults_injected.size_limit", injected);
+  figure("faults_survived.size_limit", survived);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SaveFaults, ::testing::Values("setup", "bulletin"),
+                         [](const auto& info) { return info.param; });
+
+// Standard output that cannot be written: the run ends with a run-time
+// error, not with a signal, and no file is touched.
+struct BrokenOutput {
+  const char* name;
+  Output output;
+  const char* path;
+  std::vector<int> statuses;  // what the failed write may end with
+};
+
+void PrintTo(const BrokenOutput& out, std::ostream* os) { *os << out.name; }
+
+class BrokenStandardOutput : public ::testing::TestWithParam<std::tuple<std::string, BrokenOutput>> {};
+
+TEST_P(BrokenStandardOutput, EndsWithARunTimeErrorAndKeepsTheFiles) {
+  const SaveCase c = save_case(std::get<0>(GetParam()));
+  const BrokenOutput& out = std::get<1>(GetParam());
+  Folder folder;
+  prepare(c, folder);
+  ChildResult run = run_child(c.program, folder.path, {.input = c.input, .output = out.output, .output_path = out.path});
+  EXPECT_TRUE(run.exited) << describe(run);
+  EXPECT_NE(std::find(out.statuses.begin(), out.statuses.end(), run.status), out.statuses.end()) << describe(run);
+  EXPECT_EQ(check_untouched(c, folder), "");
+  figure("faults_injected.broken_output", 1);
+  figure("faults_survived.broken_output", run.exited && std::find(out.statuses.begin(), out.statuses.end(), run.status) != out.statuses.end() &&
+                                check_untouched(c, folder).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, BrokenStandardOutput,
+    ::testing::Combine(::testing::Values("setup", "bulletin"),
+                       ::testing::Values(BrokenOutput{"ClosedPipe", Output::closed_pipe, "", {EPIPE}},
+                                         BrokenOutput{"DevFull", Output::file, "/dev/full", {ENOSPC, 101}})),
+    [](const auto& info) { return std::get<0>(info.param) + std::string(std::get<1>(info.param).name); });
+
+// Each write to standard output fails in turn (the report that follows can
+// be written, so its number can be compared with the status). Before the
+// file is replaced the old one stays; a failure after the replacement may
+// only find the new file complete.
+TEST_P(SaveFaults, EveryWriteToStandardOutputFailsInTurn) {
+  const SaveCase c = save_case(GetParam());
+  int writes = 0;
+  {
+    Folder folder;
+    prepare(c, folder);
+    const std::string log = folder.path + ".log";
+    ChildResult run = run_child(c.program, folder.path, {.input = c.input, .env = shim_env("fd=1;log=" + log)});
+    ASSERT_TRUE(run.exited && run.status == 0) << describe(run);
+    writes = counted_calls(read_file(log).value_or(""))["write"];
+    std::remove(log.c_str());
+  }
+  ASSERT_GE(writes, 3) << c.name << " wrote too little to standard output for this test";
+  const Fault faults[] = {{EIO, EIO}, {EPIPE, EPIPE}, {ENOSPC, ENOSPC}};
+  long long injected = 0, survived = 0;
+  for (int nth = 1; nth <= writes; ++nth)
+    for (const Fault& fault : faults) {
+      Folder folder;
+      prepare(c, folder);
+      const std::string settings = "fd=1;op=write;nth=" + std::to_string(nth) + ";errno=" + std::to_string(fault.error);
+      ChildResult run = run_child(c.program, folder.path, {.input = c.input, .env = shim_env(settings)});
+      const std::string where = c.name + " output write " + std::to_string(nth) + " of " + std::to_string(writes) +
+                                " failing with " + strerrorname_np(fault.error);
+      ++injected;
+      const std::string old_files = check_untouched(c, folder);
+      const std::string new_files = check_saved(c, folder);
+      bool ok = run.exited;
+      EXPECT_TRUE(run.exited) << where << ": " << describe(run);
+      if (run.exited && run.status == 0) {
+        // Only the line end given when the program ends, after its work is
+        // done, goes unchecked: nothing is left to fail then.
+        ok = nth == writes && new_files.empty();
+        EXPECT_EQ(nth, writes) << where << ": a failed write went unnoticed:\n" << run.output;
+        EXPECT_EQ(new_files, "") << where;
+      } else {
+        const std::optional<int> reported = reported_error(run.output);
+        const bool status_ok = run.status == fault.status || (fault.error == ENOSPC && run.status == 101);
+        ok = ok && reported && run.status == *reported && status_ok && (old_files.empty() || new_files.empty());
+        EXPECT_TRUE(reported.has_value()) << where << ": no report in:\n" << escaped(run.output);
+        if (reported) {
+          EXPECT_EQ(run.status, *reported) << where;
+        }
+        EXPECT_TRUE(status_ok) << where << ": " << describe(run);
+        EXPECT_TRUE(old_files.empty() || new_files.empty()) << where << ": neither the old nor the new file:" << old_files;
+        // bulletin replaces its file after its last checked write.
+        if (c.name == "bulletin") {
+          ok = ok && old_files.empty();
+          EXPECT_EQ(old_files, "") << where;
+        }
+      }
+      if (ok) ++survived;
+    }
+  figure("faults_injected.output_writes", injected);
+  figure("faults_survived.output_writes", survived);
+}
+
+}  // namespace
+}  // namespace reliability

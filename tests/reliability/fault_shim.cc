@@ -1,0 +1,280 @@
+// Fault injection by LD_PRELOAD: makes one chosen call of write, fsync,
+// fdatasync, close or rename on chosen files fail with a chosen error, and
+// keeps a log of the calls it sees. Only this library reads the environment;
+// the programs under test read none.
+//
+// RELIABILITY_FAULTS holds ';'-separated settings:
+//   match=TEXT  the files: those whose name (the last part of the path the
+//               descriptor has in /proc/self/fd, or the old name given to a
+//               rename) contains TEXT
+//   fd=N        or: descriptor N itself (1 for standard output)
+//   op=OP       write, fsync (also fdatasync), close or rename (also renameat
+//               and renameat2); none: only log
+//   nth=N       the Nth call of op on the files fails (counted from 1)
+//   errno=E     the error it fails with; errno=0 with op=write writes only
+//               half of the bytes (a short write) and succeeds
+//   log=PATH    every call on the files appends "OP N" (its number), and
+//               the failed one "inject OP N E"; reads append
+//               "read OFFSET LENGTH"
+//
+// A failed close still closes the descriptor, as the system does.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+int rename(const char* old_path, const char* new_path) noexcept;
+int renameat(int old_dir, const char* old_path, int new_dir, const char* new_path) noexcept;
+int renameat2(int old_dir, const char* old_path, int new_dir, const char* new_path, unsigned flags) noexcept;
+}
+
+namespace {
+
+enum Op { op_none, op_write, op_fsync, op_close, op_rename, op_count };
+const char* const op_names[op_count] = {"none", "write", "fsync", "close", "rename"};
+
+struct Settings {
+  bool active = false;
+  char match[256] = {};
+  int fd = -1;
+  Op op = op_none;
+  long nth = 0;
+  int error = 0;
+  char log[1024] = {};
+};
+
+Settings settings;
+long calls[op_count] = {};
+int log_fd = -1;
+
+using write_fn = ssize_t (*)(int, const void*, size_t);
+using fsync_fn = int (*)(int);
+using close_fn = int (*)(int);
+using rename_fn = int (*)(const char*, const char*);
+using renameat_fn = int (*)(int, const char*, int, const char*);
+using renameat2_fn = int (*)(int, const char*, int, const char*, unsigned);
+using read_fn = ssize_t (*)(int, void*, size_t);
+using pread_fn = ssize_t (*)(int, void*, size_t, off_t);
+
+template <typename F>
+F next(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+write_fn real_write() {
+  static write_fn f = next<write_fn>("write");
+  return f;
+}
+
+void copy_value(char* to, std::size_t size, const char* from, std::size_t len) {
+  if (len >= size) len = size - 1;
+  std::memcpy(to, from, len);
+  to[len] = '\0';
+}
+
+void parse_settings() {
+  const char* text = std::getenv("RELIABILITY_FAULTS");
+  if (text == nullptr) return;
+  settings.active = true;
+  while (*text != '\0') {
+    const char* end = std::strchr(text, ';');
+    std::size_t len = end != nullptr ? static_cast<std::size_t>(end - text) : std::strlen(text);
+    const char* eq = static_cast<const char*>(std::memchr(text, '=', len));
+    if (eq != nullptr) {
+      std::size_t key_len = static_cast<std::size_t>(eq - text);
+      const char* value = eq + 1;
+      std::size_t value_len = len - key_len - 1;
+      char number[32];
+      copy_value(number, sizeof number, value, value_len);
+      if (key_len == 5 && std::strncmp(text, "match", 5) == 0) copy_value(settings.match, sizeof settings.match, value, value_len);
+      if (key_len == 2 && std::strncmp(text, "fd", 2) == 0) settings.fd = std::atoi(number);
+      if (key_len == 3 && std::strncmp(text, "nth", 3) == 0) settings.nth = std::atol(number);
+      if (key_len == 5 && std::strncmp(text, "errno", 5) == 0) settings.error = std::atoi(number);
+      if (key_len == 3 && std::strncmp(text, "log", 3) == 0) copy_value(settings.log, sizeof settings.log, value, value_len);
+      if (key_len == 2 && std::strncmp(text, "op", 2) == 0)
+        for (int op = 0; op < op_count; ++op)
+          if (std::strlen(op_names[op]) == value_len && std::strncmp(value, op_names[op], value_len) == 0)
+            settings.op = static_cast<Op>(op);
+    }
+    if (end == nullptr) break;
+    text = end + 1;
+  }
+}
+
+__attribute__((constructor)) void load() { parse_settings(); }
+
+bool name_matches(const char* path) {
+  if (settings.match[0] == '\0' || path == nullptr) return false;
+  const char* base = std::strrchr(path, '/');
+  base = base != nullptr ? base + 1 : path;
+  return std::strstr(base, settings.match) != nullptr;
+}
+
+bool fd_matches(int fd) {
+  if (!settings.active || fd < 0 || fd == log_fd) return false;
+  if (settings.fd >= 0) return fd == settings.fd;
+  if (settings.match[0] == '\0') return false;
+  char link[64];
+  char target[1024];
+  int n = 0;
+  // "/proc/self/fd/" and the number, without stdio.
+  const char prefix[] = "/proc/self/fd/";
+  std::memcpy(link, prefix, sizeof prefix);
+  char digits[16];
+  int d = 0;
+  for (int v = fd; d == 0 || v > 0; v /= 10) digits[d++] = static_cast<char>('0' + v % 10);
+  n = static_cast<int>(sizeof prefix) - 1;
+  while (d > 0) link[n++] = digits[--d];
+  link[n] = '\0';
+  ssize_t len = readlink(link, target, sizeof target - 1);
+  if (len < 0) return false;
+  target[len] = '\0';
+  return name_matches(target);
+}
+
+void append_number(char* line, std::size_t& at, long long value) {
+  char digits[24];
+  int d = 0;
+  bool negative = value < 0;
+  unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  do {
+    digits[d++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  if (negative) line[at++] = '-';
+  while (d > 0) line[at++] = digits[--d];
+}
+
+void append_text(char* line, std::size_t& at, const char* text) {
+  std::size_t len = std::strlen(text);
+  std::memcpy(line + at, text, len);
+  at += len;
+}
+
+void log_line(const char* first, long long a, long long b, long long c, int count) {
+  if (settings.log[0] == '\0') return;
+  int saved = errno;
+  if (log_fd < 0) log_fd = open(settings.log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (log_fd >= 0) {
+    char line[128];
+    std::size_t at = 0;
+    append_text(line, at, first);
+    const long long values[3] = {a, b, c};
+    for (int i = 0; i < count; ++i) {
+      line[at++] = ' ';
+      append_number(line, at, values[i]);
+    }
+    line[at++] = '\n';
+    ssize_t ignored = real_write()(log_fd, line, at);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+// Counts a call of op on a matching file; true when this one is to fail.
+bool count_call(Op op) {
+  long n = ++calls[op];
+  log_line(op_names[op], n, 0, 0, 1);
+  if (settings.op != op || n != settings.nth) return false;
+  std::size_t at = 0;
+  char first[32];
+  append_text(first, at, "inject ");
+  append_text(first, at, op_names[op]);
+  first[at] = '\0';
+  log_line(first, n, settings.error, 0, 2);
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+ssize_t write(int fd, const void* data, size_t len) {
+  if (fd_matches(fd) && count_call(op_write)) {
+    if (settings.error == 0) return real_write()(fd, data, len / 2);
+    errno = settings.error;
+    return -1;
+  }
+  return real_write()(fd, data, len);
+}
+
+int fsync(int fd) {
+  static fsync_fn real = next<fsync_fn>("fsync");
+  if (fd_matches(fd) && count_call(op_fsync)) {
+    errno = settings.error;
+    return -1;
+  }
+  return real(fd);
+}
+
+int fdatasync(int fd) {
+  static fsync_fn real = next<fsync_fn>("fdatasync");
+  if (fd_matches(fd) && count_call(op_fsync)) {
+    errno = settings.error;
+    return -1;
+  }
+  return real(fd);
+}
+
+int close(int fd) {
+  static close_fn real = next<close_fn>("close");
+  if (fd_matches(fd) && count_call(op_close)) {
+    real(fd);
+    errno = settings.error;
+    return -1;
+  }
+  return real(fd);
+}
+
+int rename(const char* old_path, const char* new_path) noexcept {
+  static rename_fn real = next<rename_fn>("rename");
+  if (settings.active && settings.fd < 0 && name_matches(old_path) && count_call(op_rename)) {
+    errno = settings.error;
+    return -1;
+  }
+  return real(old_path, new_path);
+}
+
+int renameat(int old_dir, const char* old_path, int new_dir, const char* new_path) noexcept {
+  static renameat_fn real = next<renameat_fn>("renameat");
+  if (settings.active && settings.fd < 0 && name_matches(old_path) && count_call(op_rename)) {
+    errno = settings.error;
+    return -1;
+  }
+  return real(old_dir, old_path, new_dir, new_path);
+}
+
+int renameat2(int old_dir, const char* old_path, int new_dir, const char* new_path, unsigned flags) noexcept {
+  static renameat2_fn real = next<renameat2_fn>("renameat2");
+  if (settings.active && settings.fd < 0 && name_matches(old_path) && count_call(op_rename)) {
+    errno = settings.error;
+    return -1;
+  }
+  return real(old_dir, old_path, new_dir, new_path, flags);
+}
+
+ssize_t read(int fd, void* data, size_t len) {
+  static read_fn real = next<read_fn>("read");
+  if (fd_matches(fd)) log_line("read", lseek(fd, 0, SEEK_CUR), static_cast<long long>(len), 0, 2);
+  return real(fd, data, len);
+}
+
+ssize_t pread(int fd, void* data, size_t len, off_t offset) {
+  static pread_fn real = next<pread_fn>("pread");
+  if (fd_matches(fd)) log_line("read", offset, static_cast<long long>(len), 0, 2);
+  return real(fd, data, len, offset);
+}
+
+ssize_t pread64(int fd, void* data, size_t len, off_t offset) {
+  static pread_fn real = next<pread_fn>("pread64");
+  if (fd_matches(fd)) log_line("read", offset, static_cast<long long>(len), 0, 2);
+  return real(fd, data, len, offset);
+}
+
+}  // extern "C"

@@ -1,0 +1,129 @@
+#include "reliability_support.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace reliability {
+
+Folder::Folder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "reliability-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path = pattern;
+}
+
+Folder::~Folder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+void write_file(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> entries_of(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string unexpected_entries(const std::string& folder, const std::vector<std::string>& expected) {
+  std::string problems;
+  for (const std::string& name : entries_of(folder))
+    if (std::find(expected.begin(), expected.end(), name) == expected.end()) problems += " left behind: " + name + ";";
+  for (const std::string& name : expected)
+    if (!std::filesystem::exists(std::filesystem::path(folder) / name)) problems += " missing: " + name + ";";
+  return problems;
+}
+
+std::optional<int> reported_error(std::string_view text) {
+  constexpr std::string_view head = "Runtime error ";
+  for (std::size_t at = text.find(head); at != std::string_view::npos; at = text.find(head, at + 1)) {
+    std::string_view rest = text.substr(at + head.size());
+    // NNN at XXXX:XXXX.
+    if (rest.size() < 17) continue;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    auto hex = [&](char c) { return digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
+    bool ok = digit(rest[0]) && digit(rest[1]) && digit(rest[2]) && rest.substr(3, 4) == " at ";
+    for (int i = 7; ok && i < 16; ++i) ok = i == 11 ? rest[i] == ':' : hex(rest[i]);
+    if (ok && rest[16] == '.') return (rest[0] - '0') * 100 + (rest[1] - '0') * 10 + (rest[2] - '0');
+  }
+  return std::nullopt;
+}
+
+std::string config_text(const Config& c) {
+  std::string out;
+  for (const std::string& t : c.texts) out += t + "\r\n";
+  out += std::to_string(c.minutes_per_call) + "\r\n";
+  out += std::to_string(c.min_post_call_ratio) + "\r\n";
+  return out;
+}
+
+std::optional<Config> parse_saved_config(std::string_view bytes) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find("\r\n", at);
+    if (end == std::string_view::npos) return std::nullopt;  // a line without its line end
+    lines.emplace_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  if (lines.size() != 14) return std::nullopt;
+  Config c;
+  for (std::size_t i = 0; i < 12; ++i) {
+    if (lines[i].find_first_of("\r\n\x1a") != std::string::npos) return std::nullopt;
+    c.texts[i] = lines[i];
+  }
+  for (int i = 0; i < 2; ++i) {
+    const std::string& line = lines[12 + static_cast<std::size_t>(i)];
+    char* end = nullptr;
+    long v = std::strtol(line.c_str(), &end, 10);
+    if (line.empty() || *end != '\0' || v < -32768 || v > 32767 || std::to_string(v) != line) return std::nullopt;
+    (i == 0 ? c.minutes_per_call : c.min_post_call_ratio) = static_cast<std::int16_t>(v);
+  }
+  return c;
+}
+
+Config sample_config() {
+  Config c;
+  c.texts = {"4", "Y", "N", "STAFFROOM", "ACCESS", "SYSOP", "C:\\DOORS\\SKARNVEL", "C:\\DOORS\\SKARNVEL\\MSG",
+             "1016", "2400", "The Sysop", "Vault Tower"};
+  c.minutes_per_call = 45;
+  c.min_post_call_ratio = 10;
+  return c;
+}
+
+std::string escaped(std::string_view bytes) {
+  std::string out;
+  for (unsigned char ch : bytes) {
+    if (ch >= 0x20 && ch < 0x7f && ch != '\\') {
+      out += static_cast<char>(ch);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", ch);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+void figure(const std::string& name, long long value) {
+  std::printf("[figure] %s %lld\n", name.c_str(), value);
+  std::fflush(stdout);
+}
+
+}  // namespace reliability

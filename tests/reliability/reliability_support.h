@@ -1,0 +1,69 @@
+// Shared pieces of the reliability tests: folders and files, the run-time
+// error report, the configuration file's fourteen fields, and the figures
+// the tests print for scripts/reliability_figures.sh.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reliability {
+
+// A fresh folder under the system's temporary folder, removed with its
+// content on destruction.
+struct Folder {
+  Folder();
+  ~Folder();
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  std::string path;
+  std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+void write_file(const std::string& path, std::string_view bytes);
+// The whole content; nullopt when the file cannot be read.
+std::optional<std::string> read_file(const std::string& path);
+// The names in the folder, sorted, without "." and "..".
+std::vector<std::string> entries_of(const std::string& folder);
+// Problems with the folder's names: anything but the expected names (a
+// temporary file left beside them, say). Empty when there are none.
+std::string unexpected_entries(const std::string& folder, const std::vector<std::string>& expected);
+
+// The number of the first "Runtime error NNN at XXXX:XXXX." in text, or
+// nullopt when there is none of that exact form.
+std::optional<int> reported_error(std::string_view text);
+
+// The configuration file's fourteen lines as the tests see them: twelve
+// texts and two numbers, in the file's order.
+struct Config {
+  std::array<std::string, 12> texts{};
+  std::int16_t minutes_per_call = 0;
+  std::int16_t min_post_call_ratio = 0;
+};
+
+// Field indices into Config::texts, in the file's order.
+enum TextField {
+  hours_between_calls, new_users_validated, quick_login, staff_room_password, access_password,
+  sysop_password, files_path, messages_path, com_port, max_baud_rate, sysop_handle, complex_name,
+};
+
+// The fourteen CR LF lines of a configuration file.
+std::string config_text(const Config& c);
+// Parses a file as the program writes it: exactly fourteen CR LF lines, the
+// last two plain decimal numbers. nullopt for anything else.
+std::optional<Config> parse_saved_config(std::string_view bytes);
+
+// A typical configuration, as a sysop would have it.
+Config sample_config();
+
+// Bytes for messages: printable as they are, the rest as \xNN.
+std::string escaped(std::string_view bytes);
+
+// Figures for the summary script: prints "[figure] name value" on standard
+// output. The script adds up the values of each name over all tests.
+void figure(const std::string& name, long long value);
+
+}  // namespace reliability

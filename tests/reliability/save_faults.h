@@ -1,0 +1,43 @@
+// The two programs as the fault tests run them: a folder with the game's
+// files, the keys, the file the run replaces, its old content and what a
+// good run puts there.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "child_run.h"
+#include "reliability_support.h"
+
+namespace reliability {
+
+struct SaveCase {
+  std::string name;             // for test names: "setup", "bulletin"
+  std::string program;          // the built program
+  std::string replaced;         // the file a good run replaces
+  std::string temp_match;       // what the temporary file's name holds
+  std::string old_content;      // the replaced file before the run
+  std::string new_content;      // the replaced file after a good run
+  std::vector<std::string> kept_files;  // other files, never changed
+  std::string input;            // keys on standard input
+  std::string done_text;        // what a good run's output shows
+};
+
+// setup: CONFIG10.VZ in a form the save rewrites (a word for a one-key
+// field, leading zeros, a Ctrl-Z after the last line), keys "x" for the
+// title and "0" to save and leave.
+SaveCase setup_case();
+// bulletin: a player file of a few players and a previous bulletin.
+SaveCase bulletin_case();
+
+// Puts the case's files into the folder.
+void prepare(const SaveCase& c, const Folder& folder);
+
+// What is wrong with the folder after a run that did not save: the replaced
+// file must hold its old content, the other files theirs, and nothing else
+// may be there. Empty when all is well.
+std::string check_untouched(const SaveCase& c, const Folder& folder);
+// The same after a good run: the replaced file holds the new content.
+std::string check_saved(const SaveCase& c, const Folder& folder);
+
+}  // namespace reliability
