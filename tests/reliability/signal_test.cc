@@ -1,0 +1,68 @@
+// SIGINT, SIGTERM and SIGHUP sent to setup wherever it waits: the terminal
+// gets its mode back exactly, CONFIG10.VZ stays as it was, and the run ends
+// as the README says: status 255 for SIGINT (the break key, "^C" on the
+// screen), death by the signal itself for SIGTERM and SIGHUP.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "reliability_support.h"
+#include "terminal_support.h"
+
+namespace reliability {
+namespace {
+
+using pty_test::Session;
+
+class SignalAt : public ::testing::TestWithParam<std::tuple<int, std::size_t>> {};
+
+TEST_P(SignalAt, GivesTheTerminalBackAndSavesNothing) {
+  const int sig = std::get<0>(GetParam());
+  const Place& place = places[std::get<1>(GetParam())];
+  Folder folder;
+  const std::string old_file = config_text(sample_config());
+  write_file(folder.file("CONFIG10.VZ"), old_file);
+  Session s(setup_options(folder));
+  ASSERT_TRUE(go_to(s, place));
+  ASSERT_TRUE(wait_idle(s)) << s.screen_dump();
+
+  figure("signals_tried", 1);
+  ASSERT_TRUE(s.send_signal(sig));
+  std::optional<pty_test::ExitStatus> end = s.wait_exit();
+  ASSERT_TRUE(end.has_value()) << strsignal(sig) << " at " << place.name << ": setup did not end\n" << s.screen_dump();
+
+  bool status_ok = false;
+  if (sig == SIGINT) {
+    status_ok = !end->signalled && end->code == 255;
+    EXPECT_TRUE(status_ok) << "signalled " << end->signalled << " code " << end->code << " signal " << end->signal;
+    // The rows run on into each other: at the title the cursor stands in the
+    // last column, so "^" ends one row and "C" starts the next.
+    std::string all_rows;
+    for (int y = 1; y <= s.rows(); ++y) all_rows += s.row_text(y, pty_test::Trim::none);
+    EXPECT_NE(all_rows.find("^C"), std::string::npos) << s.screen_dump();
+  } else {
+    status_ok = end->signalled && end->signal == sig;
+    EXPECT_TRUE(status_ok) << "signalled " << end->signalled << " code " << end->code << " signal " << end->signal;
+  }
+  std::optional<termios> mode = s.current_termios();
+  ASSERT_TRUE(mode.has_value());
+  const bool restored = pty_test::same_mode(*mode, s.original_termios());
+  EXPECT_TRUE(restored) << "now:    " << pty_test::describe(*mode) << "\nbefore: " << pty_test::describe(s.original_termios());
+  EXPECT_TRUE(s.cursor_visible());
+  EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), old_file);
+  EXPECT_EQ(unexpected_entries(folder.path, {"CONFIG10.VZ"}), "");
+  figure("terminals_restored", restored);
+  figure("signal_ends_as_documented", status_ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SignalAt,
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                                            ::testing::Range<std::size_t>(0, place_count)),
+                         [](const auto& info) {
+                           return std::string(sigabbrev_np(std::get<0>(info.param))) + "_" +
+                                  places[std::get<1>(info.param)].name;
+                         });
+
+}  // namespace
+}  // namespace reliability
