@@ -166,7 +166,7 @@ int replacement_write(Replacement& r, std::string_view bytes) {
 
 int commit_replacement(Replacement& r) {
   int err = flush(r);
-  if (err == 0 && fsync(r.fd) != 0) err = errno;
+  if (err == 0 && fsync(r.fd) != 0) err = write_error(errno);  // a full disk may show only here
   if (::close(r.fd) != 0 && err == 0) err = write_error(errno);
   r.fd = -1;
   if (err == 0 && rename(r.temp_path.c_str(), r.final_path.c_str()) != 0) err = errno;

@@ -163,6 +163,9 @@ DecodedKeys utf8_byte(KeyDecoder& d, unsigned char byte, std::chrono::millisecon
   d.code_point = (d.code_point << 6) | (byte & 0x3F);
   if (--d.utf8_missing > 0) return none();
   d.state = DecoderState::ground;
+  // Overlong forms and surrogates are no characters.
+  if (d.code_point < d.utf8_least || (d.code_point >= 0xD800 && d.code_point <= 0xDFFF) || d.code_point > 0x10FFFF)
+    return none();
   int ch = cp437_from_unicode(d.code_point);
   return ch < 0 ? none() : character(static_cast<unsigned char>(ch));
 }
@@ -185,6 +188,7 @@ DecodedKeys start_utf8(KeyDecoder& d, unsigned char byte, std::chrono::milliseco
   d.state = DecoderState::utf8;
   d.code_point = bits;
   d.utf8_missing = missing;
+  d.utf8_least = missing == 1 ? 0x80 : missing == 2 ? 0x800 : 0x10000;
   d.sequence_start = now;
   return none();
 }

@@ -28,6 +28,7 @@ struct KeyDecoder {
   bool params_overflow = false;
   char32_t code_point = 0;
   int utf8_missing = 0;
+  char32_t utf8_least = 0;  // the smallest code point of the sequence's length
 };
 
 // The keys one step of decoding gives: none, one or two.

@@ -86,6 +86,8 @@ TEST(KeyDecoder, TerminalSequencesGiveThePcKeys) {
       {"UTF-8 not in the PC set", "\xe2\x82\xacx", {'x'}},
       {"UTF-8 smiley is no control key", "\xe2\x98\xba", {}},
       {"broken UTF-8", "\xc3x", {'x'}},
+      {"overlong UTF-8 for 0", "\xe0\x80\xb0x", {'x'}},
+      {"UTF-8 surrogate", "\xed\xa0\x80x", {'x'}},
       {"stray continuation byte", "\x80x", {'x'}},
   };
   for (const SequenceCase& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.what;
