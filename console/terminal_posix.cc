@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <langinfo.h>
 #include <poll.h>
@@ -26,16 +27,42 @@ unsigned char in_buffer[4096];
 ssize_t in_pos = 0;
 ssize_t in_len = 0;
 
+// Signal handlers write a byte here, so a wait that began just before the
+// signal came still wakes up.
+int wake_pipe[2] = {-1, -1};
+
 volatile std::sig_atomic_t ending_signal = 0;
 volatile std::sig_atomic_t redraw_requested = 0;
 volatile std::sig_atomic_t resumed = 0;
 
+void wake_up() {
+  int saved_errno = errno;
+  if (wake_pipe[1] >= 0) {
+    ssize_t ignored = ::write(wake_pipe[1], "", 1);
+    (void)ignored;
+  }
+  errno = saved_errno;
+}
+
 // Only records; the program notices at its next key read or write.
-void on_ending_signal(int sig) { ending_signal = sig; }
-void on_resize(int) { redraw_requested = 1; }
+void on_ending_signal(int sig) {
+  ending_signal = sig;
+  wake_up();
+}
+void on_resize(int) {
+  redraw_requested = 1;
+  wake_up();
+}
 void on_continue(int) {
   redraw_requested = 1;
   resumed = 1;
+  wake_up();
+}
+
+void drain_wake_pipe() {
+  char bytes[64];
+  while (::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
 }
 
 // A fatal signal: give the terminal back at once, then die of the signal.
@@ -99,6 +126,7 @@ void open(int in_fd, int out_fd) {
   std::setlocale(LC_CTYPE, "");
   utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   in_pos = in_len = 0;
+  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   install_handlers();
   if (input_tty && tcgetattr(in_fd, &saved_mode) == 0) {
     mode_saved = true;
@@ -128,10 +156,14 @@ int read_byte(int timeout_ms) {
   }
   if (in_pos < in_len) return in_buffer[in_pos++];
   if (ending_signal) return interrupted;
-  pollfd p{input_fd, POLLIN, 0};
-  int ready = poll(&p, 1, timeout_ms);
+  pollfd p[2] = {{input_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+  int ready = poll(p, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
   if (ready < 0) return errno == EINTR ? interrupted : end_of_input;
   if (ready == 0) return timed_out;
+  if (p[1].revents != 0) {
+    drain_wake_pipe();
+    return interrupted;
+  }
   ssize_t n = ::read(input_fd, in_buffer, sizeof in_buffer);
   if (n < 0 && errno == EINTR) return interrupted;
   if (n <= 0) return end_of_input;  // end of file, or the terminal is gone (EIO)

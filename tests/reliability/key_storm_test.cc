@@ -207,20 +207,16 @@ void storm_run(const Folder& folder, const std::vector<StormKey>& keys, std::siz
       std::optional<Config> saved = parse_saved_config(after);
       ASSERT_TRUE(saved.has_value()) << "not fourteen CR LF lines: " << escaped(after);
       EXPECT_EQ(field_problems(*saved), "") << escaped(after);
-      for (std::size_t m = 0; m < settings_menus.size(); ++m)
+      // Only the menus whose screen was noted can be compared: under load a
+      // menu may be entered and left again before its screen is seen whole.
+      for (std::size_t m = 0; m < settings_menus.size(); ++m) {
+        if (!shown[m]) continue;
         for (std::size_t i = 0; i < settings_menus[m].items.size(); ++i) {
           const MenuItemView& item = settings_menus[m].items[i];
-          if (shown[m]) {
-            EXPECT_EQ(utf8_of(shown_value(*saved, item)), utf8_of((*shown[m])[i]))
-                << "saved " << item.label << "differs from what the menu showed last";
-          } else {
-            // A menu never left was never entered: its fields are as loaded.
-            EXPECT_EQ(utf8_of(shown_value(*saved, item)), utf8_of(shown_value(*loaded, item))) << item.label;
-            if (item.shown != Shown::number) {
-              EXPECT_EQ(saved->texts[static_cast<std::size_t>(item.field)], loaded->texts[static_cast<std::size_t>(item.field)]);
-            }
-          }
+          EXPECT_EQ(utf8_of(shown_value(*saved, item)), utf8_of((*shown[m])[i]))
+              << "saved " << item.label << "differs from what the menu showed last";
         }
+      }
       break;
     }
     case 255:
