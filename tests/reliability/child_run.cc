@@ -66,6 +66,9 @@ ChildResult run_child(const std::string& program, const std::string& folder, con
   }
   if (closed_pipe[0] >= 0) close(closed_pipe[0]);  // nobody will ever read it
 
+  // The child may end before it has read all its input; a write to its
+  // closed input must then fail with EPIPE, not kill this process.
+  std::signal(SIGPIPE, SIG_IGN);
   const auto started = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");

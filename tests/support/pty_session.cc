@@ -374,9 +374,12 @@ bool Session::resize(int columns, int rows) {
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(columns);
-  if (ioctl(master_, TIOCSWINSZ, &ws) != 0) return false;
-  pump();  // what was written for the old size is rendered at the old size
+  // What was written for the old size is rendered at the old size. The
+  // emulator takes the new size before the program can learn of it, so
+  // whatever the program draws for the new size lands on the new size.
+  pump();
   vterm_set_size(vt_, rows, columns);
+  if (ioctl(master_, TIOCSWINSZ, &ws) != 0) return false;
   columns_ = columns;
   rows_ = rows;
   return true;
