@@ -42,10 +42,8 @@ bool looks_same(const Cell& a, const Cell& b) { return a == b || (is_blank(a) &&
 
 void start_afresh(TerminalView& v, std::string& out) {
   out += "\x1b[0m\x1b[H\x1b[2J";
-  screen_clear(v.shown);
   v.shown.colour = normal_colour;
-  for (auto& row : v.shown.cells)
-    for (auto& c : row) c = Cell{' ', normal_colour};
+  screen_clear(v.shown);
   v.colour = normal_colour;
   v.cursor_x = 1;
   v.cursor_y = 1;
