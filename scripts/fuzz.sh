@@ -31,7 +31,7 @@ fi
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DTOOLS_FUZZ=ON -DTOOLS_TESTS=OFF -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+  -DTOOLS_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 cmake --build build-fuzz --parallel 4 --target "${targets[@]}" >/dev/null
 
 # Working files of the targets go to memory where it can be had.

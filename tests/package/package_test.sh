@@ -72,7 +72,7 @@ quietly() {
   rm -f "$log"
 }
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  quietly cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOOLS_TESTS=OFF
+  quietly cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 fi
 quietly cmake --build "$build" --target setup bulletin make_userfile man_pages
 rm -f "$build"/${package}_*.deb
