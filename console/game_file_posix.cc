@@ -26,20 +26,68 @@ std::string base_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Follows a chain of symbolic links to the file they name, so that the
-// file is replaced and the links stay.
-std::string link_target(const std::string& path) {
+// A link is followed only when the user running the program, or root, put
+// it there: anyone else who may write the game's folder could otherwise aim
+// a run (a nightly one by root, say) at any file on the system.
+bool trusted_owner(uid_t uid) { return uid == geteuid() || uid == 0; }
+
+// Follows the allowed links at path to the file that is to be replaced, so
+// that the file is replaced and the links stay. A link that someone else
+// owns, or one that leads to nothing in a folder the user does not own, is
+// refused with EACCES. Each link is opened itself (O_PATH) and read through
+// that descriptor, so it cannot be swapped between its check and its reading.
+int replacement_target(const std::string& path, std::string& target) {
   std::string current = path;
   for (int hops = 0; hops < 40; ++hops) {
+    int fd;
+    do fd = ::open(current.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno != ENOENT) return errno;
+    if (fd < 0) {
+      // Nothing there yet. Through a link, only into a folder of the user's.
+      struct stat folder;
+      if (hops > 0 && stat(folder_of(current).c_str(), &folder) != 0) return errno;
+      if (hops > 0 && folder.st_uid != geteuid()) return EACCES;
+      target = current;
+      return 0;
+    }
     struct stat st;
-    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
-    char target[PATH_MAX];
-    ssize_t n = readlink(current.c_str(), target, sizeof target - 1);
-    if (n < 0) return current;
-    std::string next(target, static_cast<std::size_t>(n));
+    int err = fstat(fd, &st) == 0 ? 0 : errno;
+    if (err == 0 && !S_ISLNK(st.st_mode)) {
+      ::close(fd);
+      target = current;
+      return 0;
+    }
+    if (err == 0 && !trusted_owner(st.st_uid)) err = EACCES;
+    char text[PATH_MAX];
+    ssize_t n = err == 0 ? readlinkat(fd, "", text, sizeof text - 1) : 0;
+    if (err == 0 && n <= 0) err = n < 0 ? errno : EACCES;
+    ::close(fd);
+    if (err != 0) return err;
+    std::string next(text, static_cast<std::size_t>(n));
     current = next[0] == '/' ? next : folder_of(current) + "/" + next;
   }
-  return current;
+  return ELOOP;
+}
+
+// Checks the file that is to be replaced and gives its status. Only a
+// regular file is replaced, and only one that its owner may write and the
+// running user may write (root too must respect a file set read-only);
+// anything else there (a FIFO, a device, a folder) is access denied and left
+// alone. ENOENT when there is nothing.
+int check_replaceable(const std::string& path, struct stat& st) {
+  if (lstat(path.c_str(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return EACCES;  // never opened: a device may act on an open
+  int fd;
+  do fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == ELOOP || errno == ENXIO ? EACCES : errno;
+  // The open file itself decides: it may have changed since the lstat.
+  int err = fstat(fd, &st) == 0 ? 0 : errno;
+  ::close(fd);
+  if (err != 0) return err;
+  if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return EACCES;
+  return 0;
 }
 
 mode_t creation_mask() {
@@ -86,7 +134,11 @@ std::string find_game_file(const char* name) {
 }
 
 int open_existing_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO (or a device) at the name must not hold the open up;
+  // the descriptor itself then shows what was opened.
+  int fd;
+  do fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -138,9 +190,11 @@ int peek_byte(ByteReader& r) {
 
 int begin_replacement(Replacement& r, const std::string& path, mode_t new_mode) {
   r = Replacement{};
-  r.final_path = link_target(path);
+  if (int err = replacement_target(path, r.final_path)) return err;
   struct stat old;
-  bool exists = stat(r.final_path.c_str(), &old) == 0;
+  int err = check_replaceable(r.final_path, old);
+  if (err != 0 && err != ENOENT) return err;
+  bool exists = err == 0;
   mode_t mode = exists ? (old.st_mode & 07777) : (new_mode & ~creation_mask());
   std::string temp = folder_of(r.final_path) + "/." + base_of(r.final_path) + ".XXXXXX";
   int fd = mkstemp(temp.data());  // created 0600: never readable by others meanwhile
@@ -151,7 +205,7 @@ int begin_replacement(Replacement& r, const std::string& path, mode_t new_mode) 
     // Keeping the owner is a courtesy; the file is still written.
   }
   if (fchmod(fd, mode) != 0) {
-    int err = errno;
+    err = errno;
     abandon_replacement(r);
     return err;
   }
