@@ -2,7 +2,7 @@
 #include "console/console.h"
 
 int main() {
-  console::start(0, 1);
+  console::start(0, 1, console::KeyInput::none);  // bulletin reads no keys
   int status = 0;
   try {
     bulletin::run_bulletin();

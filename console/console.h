@@ -21,12 +21,17 @@ struct ProgramEnd {
   int status;
 };
 
+// Whether the program reads keys. One that reads none leaves the terminal's
+// line settings alone, so the terminal's own break key stays in force.
+enum class KeyInput { read, none };
+
 // Takes over the terminal on in_fd/out_fd (raw mode when in_fd is a
-// terminal), installs the signal handlers and starts with a blank screen.
-void start(int in_fd, int out_fd);
+// terminal and keys are read), installs the signal handlers and starts with
+// a blank screen.
+void start(int in_fd, int out_fd, KeyInput keys = KeyInput::read);
 
 // Presents the last screen, gives the terminal back as it was found and
-// returns status. When a terminating signal (SIGTERM, SIGHUP) ended the run,
+// returns status. When a signal other than SIGINT asked the run to end,
 // re-raises it instead of returning.
 int finish(int status);
 

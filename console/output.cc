@@ -87,9 +87,9 @@ void break_program() {
 
 using namespace detail;
 
-void start(int in_fd, int out_fd) {
+void start(int in_fd, int out_fd, KeyInput keys) {
   state = ConsoleState{};
-  terminal::open(in_fd, out_fd);
+  terminal::open(in_fd, out_fd, keys == KeyInput::read);
   state.plain_output = !terminal::output_is_terminal();
   state.decode_keys = terminal::input_is_terminal();
   state.decoder.utf8_input = terminal::utf8_locale();
@@ -109,6 +109,11 @@ int finish(int status) {
     terminal::write_all(out);
   }
   terminal::close();
+  // A signal that came after the last check still ends the run as itself.
+  if (state.ending_signal == 0) {
+    int sig = terminal::take_signal();
+    if (sig != SIGINT) state.ending_signal = sig;
+  }
   if (state.ending_signal != 0) {
     std::signal(state.ending_signal, SIG_DFL);
     std::raise(state.ending_signal);

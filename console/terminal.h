@@ -11,9 +11,10 @@ constexpr int timed_out = -1;
 constexpr int end_of_input = -2;
 constexpr int interrupted = -3;  // a signal came; see take_signal
 
-// Saves the terminal's mode and sets raw mode when in_fd is a terminal;
-// installs the signal handlers.
-void open(int in_fd, int out_fd);
+// Installs the signal handlers. With raw_keys, saves the terminal's mode and
+// sets raw mode when in_fd is a terminal; without, the terminal keeps its
+// own line settings, so its break key (Ctrl-C) sends SIGINT as usual.
+void open(int in_fd, int out_fd, bool raw_keys);
 // Gives back the mode found by open (safe to call more than once).
 void close();
 
@@ -34,7 +35,8 @@ void size(int& columns, int& rows);
 // True once after the window changed size or the program was resumed: the
 // screen must be drawn again whole.
 bool take_redraw_request();
-// The signal (SIGINT, SIGTERM, SIGHUP) that asked the program to end, or 0.
+// The signal that asked the program to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGALRM, ...), or 0.
 int take_signal();
 
 }  // namespace console::terminal

@@ -106,19 +106,38 @@ void install(int sig, void (*handler)(int)) {
   sigaction(sig, &sa, nullptr);
 }
 
+// A signal that was ignored when the program started (nohup, a background
+// job of a script) stays ignored: it would not have ended the program.
+void install_unless_ignored(int sig, void (*handler)(int)) {
+  struct sigaction old;
+  if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+  install(sig, handler);
+}
+
+// Signals whose default is to end the program. Each ends the run in order:
+// the terminal is given back, nothing is saved, and the program then dies of
+// the signal (SIGINT is the break key instead).
+constexpr int ending_signals[] = {
+    SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+    SIGPROF, SIGXCPU,   SIGXFSZ, SIGPOLL, SIGPWR,  SIGSTKFLT,
+};
+
+// Signals of a fault in the program: the terminal is given back at once
+// from the handler, and the signal is raised again.
+constexpr int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
 void install_handlers() {
-  install(SIGINT, on_ending_signal);
-  install(SIGTERM, on_ending_signal);
-  install(SIGHUP, on_ending_signal);
+  for (int sig : ending_signals) install_unless_ignored(sig, on_ending_signal);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_unless_ignored(sig, on_ending_signal);
   install(SIGWINCH, on_resize);
   install(SIGCONT, on_continue);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(sig, on_fatal_signal);
+  for (int sig : fatal_signals) install(sig, on_fatal_signal);
   std::signal(SIGPIPE, SIG_IGN);  // a closed output is a failed write, not a kill
 }
 
 }  // namespace
 
-void open(int in_fd, int out_fd) {
+void open(int in_fd, int out_fd, bool raw_keys) {
   input_fd = in_fd;
   output_fd = out_fd;
   input_tty = isatty(in_fd) == 1;
@@ -128,7 +147,7 @@ void open(int in_fd, int out_fd) {
   in_pos = in_len = 0;
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   install_handlers();
-  if (input_tty && tcgetattr(in_fd, &saved_mode) == 0) {
+  if (raw_keys && input_tty && tcgetattr(in_fd, &saved_mode) == 0) {
     mode_saved = true;
     set_raw_mode();
   }

@@ -26,9 +26,6 @@ void remove_private_folder() {
   if (chdir("/") == 0) rmdir(private_folder.c_str());
 }
 
-// The signals whose handlers console::start replaces.
-constexpr int kept_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE};
-
 }  // namespace
 
 void fail(const char* format, ...) {
@@ -58,10 +55,12 @@ int null_fd() {
 }
 
 void start_console(int in_fd, int out_fd) {
-  struct sigaction saved[std::size(kept_signals)];
-  for (std::size_t i = 0; i < std::size(kept_signals); ++i) sigaction(kept_signals[i], nullptr, &saved[i]);
+  // console::start installs handlers for most signals; the fuzzer's own
+  // (SIGALRM for its timeouts, SIGUSR1, SIGSEGV, ...) are put back.
+  struct sigaction saved[NSIG];
+  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, nullptr, &saved[sig]);
   console::start(in_fd, out_fd);
-  for (std::size_t i = 0; i < std::size(kept_signals); ++i) sigaction(kept_signals[i], &saved[i], nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &saved[sig], nullptr);
 }
 
 void write_file(const char* name, const std::uint8_t* data, std::size_t size) {

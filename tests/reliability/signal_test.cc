@@ -1,8 +1,12 @@
-// SIGINT, SIGTERM and SIGHUP sent to setup wherever it waits: the terminal
-// gets its mode back exactly, CONFIG10.VZ stays as it was, and the run ends
-// as the README says: status 255 for SIGINT (the break key, "^C" on the
-// screen), death by the signal itself for SIGTERM and SIGHUP.
+// Signals sent to setup where it waits: the terminal gets its mode back
+// exactly, CONFIG10.VZ stays as it was, and the run ends as the README says:
+// status 255 for SIGINT (the break key, "^C" on the screen), death by the
+// signal itself for every other signal that ends a program, the signals of a
+// crash (SIGSEGV and the like) included. SIGINT, SIGTERM and SIGHUP are sent
+// at every place; the rest at a menu and at a line prompt.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstring>
@@ -15,7 +19,14 @@ namespace {
 
 using pty_test::Session;
 
-class SignalAt : public ::testing::TestWithParam<std::tuple<int, std::size_t>> {};
+class SignalAt : public ::testing::TestWithParam<std::tuple<int, std::size_t>> {
+ protected:
+  // The crash signals would leave core files in the game folder.
+  void SetUp() override {
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+  }
+};
 
 TEST_P(SignalAt, GivesTheTerminalBackAndSavesNothing) {
   const int sig = std::get<0>(GetParam());
@@ -56,13 +67,26 @@ TEST_P(SignalAt, GivesTheTerminalBackAndSavesNothing) {
   figure("signal_ends_as_documented", status_ok);
 }
 
+std::string signal_and_place(const ::testing::TestParamInfo<SignalAt::ParamType>& info) {
+  const int sig = std::get<0>(info.param);
+  const char* name = sigabbrev_np(sig);
+  std::string sig_name = name != nullptr ? name : "RT" + std::to_string(sig - SIGRTMIN);
+  return sig_name + "_" + places[std::get<1>(info.param)].name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, SignalAt,
                          ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP),
                                             ::testing::Range<std::size_t>(0, place_count)),
-                         [](const auto& info) {
-                           return std::string(sigabbrev_np(std::get<0>(info.param))) + "_" +
-                                  places[std::get<1>(info.param)].name;
-                         });
+                         signal_and_place);
+
+// Places 1 and 3: the main menu and a line prompt.
+INSTANTIATE_TEST_SUITE_P(OtherSignals, SignalAt,
+                         ::testing::Combine(::testing::Values(SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                                              SIGPROF, SIGXCPU, SIGPOLL, SIGPWR, SIGRTMIN + 1,
+                                                              SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP,
+                                                              SIGSYS),
+                                            ::testing::Values<std::size_t>(1, 3)),
+                         signal_and_place);
 
 }  // namespace
 }  // namespace reliability
