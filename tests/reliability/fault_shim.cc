@@ -16,6 +16,9 @@
 //   log=PATH    every call on the files appends "OP N" (its number), and
 //               the failed one "inject OP N E"; reads append
 //               "read OFFSET LENGTH"
+//   hold=1      the first read of the files waits until a signal has been
+//               handled (it logs "hold" first), so a test can act while the
+//               program is in the middle of its work
 //
 // A failed close still closes the descriptor, as the system does.
 #include <dlfcn.h>
@@ -47,6 +50,7 @@ struct Settings {
   long nth = 0;
   int error = 0;
   char log[1024] = {};
+  bool hold = false;
 };
 
 Settings settings;
@@ -96,6 +100,7 @@ void parse_settings() {
       if (key_len == 2 && std::strncmp(text, "fd", 2) == 0) settings.fd = std::atoi(number);
       if (key_len == 3 && std::strncmp(text, "nth", 3) == 0) settings.nth = std::atol(number);
       if (key_len == 5 && std::strncmp(text, "errno", 5) == 0) settings.error = std::atoi(number);
+      if (key_len == 4 && std::strncmp(text, "hold", 4) == 0) settings.hold = std::atoi(number) != 0;
       if (key_len == 3 && std::strncmp(text, "log", 3) == 0) copy_value(settings.log, sizeof settings.log, value, value_len);
       if (key_len == 2 && std::strncmp(text, "op", 2) == 0)
         for (int op = 0; op < op_count; ++op)
@@ -191,6 +196,16 @@ bool count_call(Op op) {
   return true;
 }
 
+// The first read of the files waits for a signal when hold=1 is set.
+void hold_first_read() {
+  if (!settings.hold) return;
+  settings.hold = false;
+  log_line("hold", 0, 0, 0, 0);
+  int saved = errno;
+  pause();
+  errno = saved;
+}
+
 }  // namespace
 
 extern "C" {
@@ -261,19 +276,28 @@ int renameat2(int old_dir, const char* old_path, int new_dir, const char* new_pa
 
 ssize_t read(int fd, void* data, size_t len) {
   static read_fn real = next<read_fn>("read");
-  if (fd_matches(fd)) log_line("read", lseek(fd, 0, SEEK_CUR), static_cast<long long>(len), 0, 2);
+  if (fd_matches(fd)) {
+    log_line("read", lseek(fd, 0, SEEK_CUR), static_cast<long long>(len), 0, 2);
+    hold_first_read();
+  }
   return real(fd, data, len);
 }
 
 ssize_t pread(int fd, void* data, size_t len, off_t offset) {
   static pread_fn real = next<pread_fn>("pread");
-  if (fd_matches(fd)) log_line("read", offset, static_cast<long long>(len), 0, 2);
+  if (fd_matches(fd)) {
+    log_line("read", offset, static_cast<long long>(len), 0, 2);
+    hold_first_read();
+  }
   return real(fd, data, len, offset);
 }
 
 ssize_t pread64(int fd, void* data, size_t len, off_t offset) {
   static pread_fn real = next<pread_fn>("pread64");
-  if (fd_matches(fd)) log_line("read", offset, static_cast<long long>(len), 0, 2);
+  if (fd_matches(fd)) {
+    log_line("read", offset, static_cast<long long>(len), 0, 2);
+    hold_first_read();
+  }
   return real(fd, data, len, offset);
 }
 

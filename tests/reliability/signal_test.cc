@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "child_run.h"
+#include "player_records.h"
 #include "reliability_support.h"
 #include "terminal_support.h"
 
@@ -87,6 +89,35 @@ INSTANTIATE_TEST_SUITE_P(OtherSignals, SignalAt,
                                                               SIGSYS),
                                             ::testing::Values<std::size_t>(1, 3)),
                          signal_and_place);
+
+// bulletin reads no keys, so it leaves the terminal's line settings as they
+// are and the terminal's own break key stays in force: Ctrl-C typed while it
+// works ends it with status 255, and the previous bulletin stays.
+TEST(BulletinBreakKey, CtrlCFromTheTerminalEndsTheRunAndKeepsTheOldBulletin) {
+  Folder folder;
+  Folder logs;
+  write_file(folder.file("USERFILE.VZ"), bulletin_test::player_file_bytes({}, 200));
+  write_file(folder.file("VZBG10.TXT"), "old bulletin\r\n");
+  const std::string log = logs.file("shim.log");
+  pty_test::Options options{.program = BULLETIN_BINARY, .directory = folder.path,
+                            .env = shim_env("match=USERFILE;hold=1;log=" + log)};
+  Session s(options);
+  // The shim holds bulletin at its first read of the player file.
+  ASSERT_TRUE(s.wait_until([&] { return read_file(log).value_or("").find("hold") != std::string::npos; })) << s.screen_dump();
+  std::optional<termios> mode = s.current_termios();
+  ASSERT_TRUE(mode.has_value());
+  EXPECT_TRUE(pty_test::same_mode(*mode, s.original_termios()))
+      << "while bulletin runs: " << pty_test::describe(*mode) << "\nbefore: " << pty_test::describe(s.original_termios());
+
+  ASSERT_TRUE(s.send("\x03"));
+  std::optional<pty_test::ExitStatus> end = s.wait_exit();
+  ASSERT_TRUE(end.has_value()) << "bulletin did not end after Ctrl-C\n" << s.screen_dump();
+  EXPECT_FALSE(end->signalled) << "signal " << end->signal;
+  EXPECT_EQ(end->code, 255);
+  EXPECT_NE(s.screen_dump().find("^C"), std::string::npos) << s.screen_dump();
+  EXPECT_EQ(read_file(folder.file("VZBG10.TXT")), "old bulletin\r\n");
+  EXPECT_EQ(unexpected_entries(folder.path, {"USERFILE.VZ", "VZBG10.TXT"}), "");
+}
 
 }  // namespace
 }  // namespace reliability
