@@ -25,6 +25,18 @@ void add_line(std::string& text, std::string_view line) {
   text += line_end;
 }
 
+// The name as the bulletin shows it: a control byte (below 32, or 127) would
+// break the file's lines or reach the callers' terminals raw, and a 26 would
+// end the file early for readers that stop at Ctrl-Z, so each becomes a blank.
+PlayerName printable_name(const PlayerName& name) {
+  PlayerName shown = name;
+  for (std::size_t i = 0; i < shown.length; ++i) {
+    const auto ch = static_cast<unsigned char>(shown.chars[i]);
+    if (ch < 32 || ch == 127) shown.chars[i] = ' ';
+  }
+  return shown;
+}
+
 void add_section(std::string& text, int category, const TopTen& top) {
   const std::string_view title = category_title(category);
   add_line(text, " ");
@@ -32,7 +44,7 @@ void add_section(std::string& text, int category, const TopTen& top) {
   add_line(text, underline_text.substr(0, title.size()));
   for (int r = 0; r < top_count; ++r) {
     const auto place = static_cast<std::int16_t>(r + 1);
-    add_line(text, text_of(place_line(place, text_of(top.names[r]), top.values[r])));
+    add_line(text, text_of(place_line(place, text_of(printable_name(top.names[r])), top.values[r])));
   }
 }
 

@@ -196,6 +196,27 @@ TEST(BulletinText, CutsALongStoredNameToTwentyCharactersOnTheLine) {
   EXPECT_EQ(lines[59], " 1) Abcdefghijklmnopqrst ..... 3");
 }
 
+// Every control byte in a name is written as a blank: the file keeps its 69
+// lines, carries no control byte (no CR or LF of its own, no ESC for the
+// callers' terminals, no 26 that ends it early) and its columns stay put.
+TEST(BulletinText, WritesEachControlByteOfANameAsABlank) {
+  std::vector<int> controls = {127};
+  for (int ch = 0; ch < 32; ++ch) controls.push_back(ch);
+  for (const int ch : controls) {
+    SCOPED_TRACE("byte " + std::to_string(ch));
+    PlayerTable players{};
+    players[0].name = bulletin::short_string<bulletin::name_max>(std::string("Ab") + static_cast<char>(ch) + "cd");
+    players[0].experience = 7;
+    const std::string text = bulletin::bulletin_text(players, ignore_section);
+    const std::vector<std::string> lines = lines_of(text);
+    ASSERT_EQ(lines.size(), 69u);
+    EXPECT_EQ(lines[7], " 1) Ab cd .................... 7");
+    for (std::size_t i = 1; i < lines.size(); ++i)
+      for (const char c : lines[i])
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 32 || c == 127) << "line " << i + 1 << " holds byte " << int(c);
+  }
+}
+
 TEST(BulletinText, AnnouncesEachCategoryInOrder) {
   sections_seen.clear();
   const PlayerTable players{};
