@@ -64,6 +64,11 @@ void draw_cell(TerminalView& v, int x, int y, const Cell& c, std::string& out) {
   v.cursor_y = x < v.columns ? y : 0;
 }
 
+// The screen row that the terminal's first row shows.
+int window_top(const TerminalView& v, const Screen& s) {
+  return std::max(1, s.cursor_y - std::min(v.rows, screen_rows) + 1);
+}
+
 }  // namespace
 
 void append_glyph(std::string& out, unsigned char ch, bool utf8) {
@@ -77,13 +82,16 @@ void render_frame(TerminalView& v, const Screen& s, std::string& out) {
   if (!v.valid) start_afresh(v, out);
   int rows = std::min(v.rows, screen_rows);
   int columns = std::min(v.columns, screen_columns);
+  // Terminal row y shows screen row y + top - 1; v.shown holds the
+  // terminal's rows.
+  int top = window_top(v, s);
   for (int y = 1; y <= rows; ++y)
     for (int x = 1; x <= columns; ++x) {
-      const Cell& c = cell_at(s, x, y);
+      const Cell& c = cell_at(s, x, y + top - 1);
       if (!looks_same(c, cell_at(v.shown, x, y))) draw_cell(v, x, y, c, out);
     }
   int cx = std::min(s.cursor_x, columns);
-  int cy = std::min(s.cursor_y, rows);
+  int cy = s.cursor_y - top + 1;
   if (v.cursor_x != cx || v.cursor_y != cy) {
     append_move(out, cx, cy);
     v.cursor_x = cx;

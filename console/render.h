@@ -21,6 +21,9 @@ struct TerminalView {
 };
 
 // Appends to out the bytes that make the terminal show s, and records it.
+// A terminal of fewer than 25 rows shows a window of the screen as high as
+// the terminal: the topmost one that holds the cursor's row, so the row
+// being answered is always in sight.
 void render_frame(TerminalView& v, const Screen& s, std::string& out);
 
 // Appends the bytes that leave the terminal for the shell: default colour,

@@ -91,20 +91,38 @@ TEST(Render, WithoutUtf8OnlyPrintableAsciiIsSent) {
     EXPECT_TRUE(c == '\x1b' || (c >= 0x20 && c < 0x7f)) << int(c);
 }
 
-TEST(Render, ASmallTerminalGetsWhatFits) {
+TEST(Render, ANarrowTerminalGetsTheColumnsThatFit) {
   TerminalView v;
   v.columns = 10;
-  v.rows = 3;
   Screen s = blank_screen();
   screen_goto(s, 1, 2);
   screen_put(s, "0123456789ABCDEF");
-  screen_goto(s, 1, 20);
-  screen_put(s, "hidden");
   std::string out = frame(v, s);
   EXPECT_NE(out.find("0123456789"), std::string::npos);
   EXPECT_EQ(out.find('A'), std::string::npos);
-  EXPECT_EQ(out.find("hidden"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[3;7H"), std::string::npos);  // cursor kept inside the terminal
+  EXPECT_NE(out.find("\x1b[2;10H"), std::string::npos);  // cursor kept inside the terminal
+}
+
+// A terminal of fewer rows shows the topmost window that holds the cursor's
+// row: the rows above the window are left out, and the window goes back up
+// as soon as the cursor does.
+TEST(Render, AShortTerminalShowsTheWindowThatHoldsTheCursorRow) {
+  TerminalView v;
+  v.rows = 24;
+  Screen s = blank_screen();
+  screen_put(s, "title");
+  screen_goto(s, 1, 25);
+  screen_put(s, "prompt");
+  std::string out = frame(v, s);
+  EXPECT_EQ(out.find("title"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[24;1Hprompt"), std::string::npos) << out;  // screen row 25 on terminal row 24
+  EXPECT_EQ(v.cursor_y, 24);
+
+  screen_goto(s, 1, 10);
+  out = frame(v, s);
+  EXPECT_NE(out.find("\x1b[1;1Htitle"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[24;1H"), std::string::npos) << out;  // row 24 of the screen, blank, replaces "prompt"
+  EXPECT_EQ(v.cursor_y, 10);
 }
 
 TEST(Render, AnInvalidViewIsDrawnAgainWhole) {

@@ -195,6 +195,28 @@ TEST(SettingsTerminal, QuickLoginHelpScrollsTheScreenOfEightyByTwentyFive) {
   }
 }
 
+// 80x24, the default of most terminals: the terminal shows the rows of the
+// screen that hold the cursor, so the question on row 25 is seen and
+// answered, and the next menu is shown from its first row again.
+TEST(SettingsTerminal, QuickLoginQuestionIsSeenAndAnsweredOnEightyByTwentyFour) {
+  SetupRun run(80, 24);
+  Session& s = run.session;
+  ASSERT_TRUE(shows(s, scrolled(title_screen(), 1)));
+  ASSERT_TRUE(s.send(" "));
+  ASSERT_TRUE(shows(s, main_menu()));
+  ASSERT_TRUE(s.send("47"));
+  ASSERT_TRUE(shows(s, scrolled(quick_login_question(loaded_misc), 1)));
+  ASSERT_TRUE(s.send("j"));
+  MiscValues misc = loaded_misc;
+  misc.quick_login = "j";
+  ASSERT_TRUE(shows(s, misc_menu(misc)));
+  ASSERT_TRUE(s.send("00"));
+  ASSERT_TRUE(exits_with(s, 0));
+  std::vector<std::string> saved = loaded_lines;
+  saved[2] = "j";
+  EXPECT_EQ(run.config(), config_lines(saved));
+}
+
 TEST(SettingsTerminal, NumberAnswerThatIsNoWholeNumberEndsWithError106AndSavesNothing) {
   SetupRun run;
   Session& s = run.session;

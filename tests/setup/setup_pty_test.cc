@@ -208,8 +208,10 @@ TEST(SetupTerminal, SmallTerminalShowsWhatFitsAndAResizeRedrawsTheWholeScreen) {
   write_file(folder.file("CONFIG10.VZ"), config_lines(lines));
   Session s(folder.options(60, 20));
 
-  Screen title = title_screen();
-  title.cursor = {60, 20};  // column 80, row 25, as near as the terminal allows
+  // The title waits at column 80, row 25: the window holds rows 6 to 25 and
+  // the cursor stands as far right as the terminal allows.
+  Screen title = scrolled(title_screen(), 5);
+  title.cursor = {60, 20};
   ASSERT_TRUE(shows(s, title));
   ASSERT_TRUE(s.send(" "));
   ASSERT_TRUE(shows(s, main_menu()));
@@ -219,10 +221,10 @@ TEST(SetupTerminal, SmallTerminalShowsWhatFitsAndAResizeRedrawsTheWholeScreen) {
 
   ASSERT_TRUE(s.resize(80, 25));
   ASSERT_TRUE(shows(s, paths_menu(files, "C:\\GAME\\MSG")));
-  // Shrinking drops what the terminal held outside 30x6; growing again
-  // must bring all of it back.
+  // Shrinking drops what the terminal held outside 30x6, keeping the
+  // prompt's row 7 in the window; growing again must bring all of it back.
   ASSERT_TRUE(s.resize(30, 6));
-  ASSERT_TRUE(shows(s, {paths_menu(files, "C:\\GAME\\MSG").rows, {7, 6}}));
+  ASSERT_TRUE(shows(s, scrolled(paths_menu(files, "C:\\GAME\\MSG"), 1)));
   ASSERT_TRUE(s.resize(80, 25));
   ASSERT_TRUE(shows(s, paths_menu(files, "C:\\GAME\\MSG")));
 
