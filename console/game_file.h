@@ -47,15 +47,19 @@ int peek_byte(ByteReader& r);
 // A file being written under a temporary name beside its final one.
 struct Replacement {
   int fd = -1;
-  std::string final_path;  // what is replaced (a symbolic link's target)
-  std::string temp_path;
+  int dir_fd = -1;          // the folder of both, held open
+  std::string final_name;   // what is replaced (a symbolic link's target)
+  std::string temp_name;
   std::string pending;     // bytes not yet written
   int error = 0;           // first failure: 101 or an errno
 };
 
 // Starts replacing path: creates the temporary file in the same folder with
 // the old file's permission bits, or new_mode less the umask for a new file.
-// Returns 0 or the errno of the failure.
+// Links on the way are followed only when they belong to the running user or
+// to root, and a dangling one only into a folder of that user's; only a
+// regular file that its owner and the running user may write is replaced.
+// Anything else is EACCES and nothing is written. Returns 0 or the errno.
 int begin_replacement(Replacement& r, const std::string& path, mode_t new_mode);
 // Adds bytes; they reach the disk in blocks. Returns 0 or the failure (101 for
 // a short write or a full disk, else the errno), which is kept.

@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <random>
+#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -16,14 +19,11 @@ namespace {
 // Error number of a write the disk could not take in full.
 constexpr int short_write_error = 101;
 
-std::string folder_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-std::string base_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+int open_retrying(int dir, const char* name, int flags, mode_t mode = 0) {
+  int fd;
+  do fd = ::openat(dir, name, flags | O_CLOEXEC, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
 // A link is followed only when the user running the program, or root, put
@@ -31,43 +31,75 @@ std::string base_of(const std::string& path) {
 // a run (a nightly one by root, say) at any file on the system.
 bool trusted_owner(uid_t uid) { return uid == geteuid() || uid == 0; }
 
-// Follows the allowed links at path to the file that is to be replaced, so
-// that the file is replaced and the links stay. A link that someone else
-// owns, or one that leads to nothing in a folder the user does not own, is
-// refused with EACCES. Each link is opened itself (O_PATH) and read through
-// that descriptor, so it cannot be swapped between its check and its reading.
-int replacement_target(const std::string& path, std::string& target) {
-  std::string current = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    int fd;
-    do fd = ::open(current.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0 && errno != ENOENT) return errno;
-    if (fd < 0) {
-      // Nothing there yet. Through a link, only into a folder of the user's.
-      struct stat folder;
-      if (hops > 0 && stat(folder_of(current).c_str(), &folder) != 0) return errno;
-      if (hops > 0 && folder.st_uid != geteuid()) return EACCES;
-      target = current;
-      return 0;
-    }
-    struct stat st;
-    int err = fstat(fd, &st) == 0 ? 0 : errno;
-    if (err == 0 && !S_ISLNK(st.st_mode)) {
-      ::close(fd);
-      target = current;
-      return 0;
-    }
-    if (err == 0 && !trusted_owner(st.st_uid)) err = EACCES;
-    char text[PATH_MAX];
-    ssize_t n = err == 0 ? readlinkat(fd, "", text, sizeof text - 1) : 0;
-    if (err == 0 && n <= 0) err = n < 0 ? errno : EACCES;
-    ::close(fd);
-    if (err != 0) return err;
-    std::string next(text, static_cast<std::size_t>(n));
-    current = next[0] == '/' ? next : folder_of(current) + "/" + next;
+// The parts of a path, without empty ones and ".".
+std::vector<std::string> parts_of(std::string_view path) {
+  std::vector<std::string> parts;
+  while (!path.empty()) {
+    std::size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    if (!part.empty() && part != ".") parts.emplace_back(part);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   }
-  return ELOOP;
+  return parts;
+}
+
+// Finds the folder and name of the file that replacing path replaces,
+// following the links on the way (of the folders as well as of the file),
+// so that the file is replaced and the links stay. Each step opens the part
+// itself (O_PATH, no following) below the folder held open before it, so
+// nothing can be swapped between a check and its use. A link that someone
+// else owns, or one that leads to nothing in a folder that the user does not
+// own, is refused with EACCES. On success the folder is open in r.dir_fd.
+int find_replaced_file(Replacement& r, const std::string& path) {
+  int dir = open_retrying(AT_FDCWD, path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY);
+  if (dir < 0) return errno;
+  std::vector<std::string> pending = parts_of(path);
+  std::reverse(pending.begin(), pending.end());  // the next part last
+  int links = 0;
+  int err = 0;
+  while (err == 0 && !pending.empty()) {
+    std::string part = pending.back();
+    pending.pop_back();
+    const bool last = pending.empty();
+    int fd = open_retrying(dir, part.c_str(), O_PATH | O_NOFOLLOW);
+    struct stat st;
+    if (fd < 0 && errno == ENOENT && last) {
+      // Nothing there yet. Through a link, only into a folder of the user's.
+      if (links > 0 && (fstat(dir, &st) != 0 || st.st_uid != geteuid())) err = EACCES;
+      if (err == 0) r.final_name = part;
+      break;
+    }
+    if (fd < 0 || fstat(fd, &st) != 0) {
+      err = errno;
+    } else if (S_ISLNK(st.st_mode)) {
+      char text[PATH_MAX];
+      ssize_t n = trusted_owner(st.st_uid) && ++links <= 40 ? readlinkat(fd, "", text, sizeof text - 1) : -1;
+      err = n > 0 ? 0 : links > 40 ? ELOOP : EACCES;
+      if (err == 0) {
+        std::vector<std::string> more = parts_of(std::string_view(text, static_cast<std::size_t>(n)));
+        pending.insert(pending.end(), more.rbegin(), more.rend());
+        if (text[0] == '/') {
+          ::close(dir);
+          dir = open_retrying(AT_FDCWD, "/", O_PATH | O_DIRECTORY);
+          if (dir < 0) err = errno;
+        }
+      }
+    } else if (last) {
+      r.final_name = part;  // what kind of file it is, the caller checks
+    } else if (!S_ISDIR(st.st_mode)) {
+      err = ENOTDIR;
+    } else {
+      std::swap(dir, fd);  // on into the folder
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  if (err == 0 && r.final_name.empty()) err = EACCES;  // the path names a folder
+  if (err != 0) {
+    if (dir >= 0) ::close(dir);
+    return err;
+  }
+  r.dir_fd = dir;
+  return 0;
 }
 
 // Checks the file that is to be replaced and gives its status. Only a
@@ -75,19 +107,36 @@ int replacement_target(const std::string& path, std::string& target) {
 // running user may write (root too must respect a file set read-only);
 // anything else there (a FIFO, a device, a folder) is access denied and left
 // alone. ENOENT when there is nothing.
-int check_replaceable(const std::string& path, struct stat& st) {
-  if (lstat(path.c_str(), &st) != 0) return errno;
+int check_replaceable(const Replacement& r, struct stat& st) {
+  if (fstatat(r.dir_fd, r.final_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return EACCES;  // never opened: a device may act on an open
-  int fd;
-  do fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
+  int fd = open_retrying(r.dir_fd, r.final_name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return errno == ELOOP || errno == ENXIO ? EACCES : errno;
-  // The open file itself decides: it may have changed since the lstat.
+  // The open file itself decides: it may have changed since the fstatat.
   int err = fstat(fd, &st) == 0 ? 0 : errno;
   ::close(fd);
   if (err != 0) return err;
   if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return EACCES;
   return 0;
+}
+
+// Creates the temporary file ".NAME.XXXXXX" beside the final one, 0600 so
+// that others never read it meanwhile.
+int create_temporary(Replacement& r) {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "." + r.final_name + ".";
+    for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
+    int fd = open_retrying(r.dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) {
+      r.fd = fd;
+      r.temp_name = name;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
 }
 
 mode_t creation_mask() {
@@ -190,21 +239,19 @@ int peek_byte(ByteReader& r) {
 
 int begin_replacement(Replacement& r, const std::string& path, mode_t new_mode) {
   r = Replacement{};
-  if (int err = replacement_target(path, r.final_path)) return err;
-  struct stat old;
-  int err = check_replaceable(r.final_path, old);
-  if (err != 0 && err != ENOENT) return err;
-  bool exists = err == 0;
-  mode_t mode = exists ? (old.st_mode & 07777) : (new_mode & ~creation_mask());
-  std::string temp = folder_of(r.final_path) + "/." + base_of(r.final_path) + ".XXXXXX";
-  int fd = mkstemp(temp.data());  // created 0600: never readable by others meanwhile
-  if (fd < 0) return errno;
-  r.fd = fd;
-  r.temp_path = temp;
-  if (exists && geteuid() == 0 && fchown(fd, old.st_uid, old.st_gid) != 0) {
+  if (int err = find_replaced_file(r, path)) return err;
+  struct stat old {};
+  int check = check_replaceable(r, old);
+  bool exists = check == 0;
+  int err = exists || check == ENOENT ? create_temporary(r) : check;
+  if (err != 0) {
+    abandon_replacement(r);
+    return err;
+  }
+  if (exists && geteuid() == 0 && fchown(r.fd, old.st_uid, old.st_gid) != 0) {
     // Keeping the owner is a courtesy; the file is still written.
   }
-  if (fchmod(fd, mode) != 0) {
+  if (fchmod(r.fd, exists ? (old.st_mode & 07777) : (new_mode & ~creation_mask())) != 0) {
     err = errno;
     abandon_replacement(r);
     return err;
@@ -223,26 +270,27 @@ int commit_replacement(Replacement& r) {
   if (err == 0 && fsync(r.fd) != 0) err = write_error(errno);  // a full disk may show only here
   if (::close(r.fd) != 0 && err == 0) err = write_error(errno);
   r.fd = -1;
-  if (err == 0 && rename(r.temp_path.c_str(), r.final_path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    abandon_replacement(r);
-    return err;
+  if (err == 0 && renameat(r.dir_fd, r.temp_name.c_str(), r.dir_fd, r.final_name.c_str()) != 0) err = errno;
+  if (err == 0) {
+    r.temp_name.clear();
+    // Make the new name itself durable; the file is already whole.
+    int dir = open_retrying(r.dir_fd, ".", O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+      fsync(dir);
+      ::close(dir);
+    }
   }
-  // Make the new name itself durable; the file is already whole.
-  int dir = ::open(folder_of(r.final_path).c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    fsync(dir);
-    ::close(dir);
-  }
-  r.temp_path.clear();
-  return 0;
+  abandon_replacement(r);
+  return err;
 }
 
 void abandon_replacement(Replacement& r) {
   if (r.fd >= 0) ::close(r.fd);
   r.fd = -1;
-  if (!r.temp_path.empty()) unlink(r.temp_path.c_str());
-  r.temp_path.clear();
+  if (!r.temp_name.empty()) unlinkat(r.dir_fd, r.temp_name.c_str(), 0);
+  r.temp_name.clear();
+  if (r.dir_fd >= 0) ::close(r.dir_fd);
+  r.dir_fd = -1;
 }
 
 }  // namespace console
