@@ -124,10 +124,10 @@ int check_replaceable(const Replacement& r, struct stat& st) {
 // that others never read it meanwhile.
 int create_temporary(Replacement& r) {
   static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device random;
+  std::random_device entropy;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = "." + r.final_name + ".";
-    for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
+    for (int i = 0; i < 6; ++i) name += letters[entropy() % (sizeof letters - 1)];
     int fd = open_retrying(r.dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd >= 0) {
       r.fd = fd;
