@@ -86,10 +86,13 @@ struct LayoutReader {
   }
 };
 
-// Columns 5 to 30 of a place line for a name: the name, a blank and dots,
-// filled with blanks when short.
+// Columns 5 to 30 of a place line for a name: the name with its control
+// bytes (below 32, and 127) as blanks, a blank and dots, filled with blanks
+// when short.
 std::string name_cell(std::string_view name) {
   std::string cell(name);
+  for (char& ch : cell)
+    if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
   cell += ' ';
   cell += std::string(name.size() >= 2 ? 25 - name.size() : 23, '.');
   cell.resize(26, ' ');
