@@ -144,6 +144,7 @@ Session::Session(const Options& options)
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   const char* directory = options.directory.empty() ? nullptr : options.directory.c_str();
+  const bool controlling_terminal = options.controlling_terminal;
 
   int err_pipe[2];
   if (pipe2(err_pipe, O_CLOEXEC) != 0) {
@@ -167,7 +168,9 @@ Session::Session(const Options& options)
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
     if (setsid() < 0) child_fail(err_pipe[1], 0);
-    if (ioctl(slave, TIOCSCTTY, 0) != 0) child_fail(err_pipe[1], 1);
+    // The slave was opened with O_NOCTTY, so without TIOCSCTTY the new
+    // session has no controlling terminal.
+    if (controlling_terminal && ioctl(slave, TIOCSCTTY, 0) != 0) child_fail(err_pipe[1], 1);
     for (int fd = 0; fd <= 2; ++fd)
       if (dup2(slave, fd) < 0) child_fail(err_pipe[1], 2);
     if (slave > 2) close(slave);

@@ -48,6 +48,10 @@ struct Options {
   // Write libvterm's answers to terminal queries (cursor position report,
   // device attributes) back to the program, as a real terminal would.
   bool answer_queries = true;
+  // Make the pty the controlling terminal of the child's new session. When
+  // false the child runs in a session of its own without one: no job
+  // control, and closing the master brings no SIGHUP.
+  bool controlling_terminal = true;
 };
 
 struct ExitStatus {
@@ -145,7 +149,8 @@ class Session {
   // --- process -------------------------------------------------------------
   // kill(pid, sig); false if the child has already been reaped.
   bool send_signal(int sig);
-  // Closes the master: the program's terminal is hung up (SIGHUP).
+  // Closes the master: the program's terminal is hung up (with SIGHUP when
+  // it is the program's controlling terminal).
   void close_master();
   bool master_open() const { return master_ >= 0; }
   // Pumps output until the child ends, then reads what it left (waiting up

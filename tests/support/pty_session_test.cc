@@ -98,6 +98,16 @@ TEST(PtySession, ExitCodeSignalAndHangUp) {
     EXPECT_EQ(end->signal, SIGHUP);
   }
   {
+    // Without a controlling terminal there is no /dev/tty, and hanging up
+    // sends no signal: the read fails and the script goes on to its exit.
+    Options o = sh("(: </dev/tty) 2>/dev/null && printf tty || printf none; read x; exit 7");
+    o.controlling_terminal = false;
+    Session s(o);
+    ASSERT_TRUE(s.wait_for_row(1, "none")) << s.screen_dump();
+    s.close_master();
+    expect_exit_code(s, 7);
+  }
+  {
     Session s(sh("sleep 30"));
     EXPECT_FALSE(s.wait_exit(Millis(50)).has_value());
     EXPECT_TRUE(s.running());
