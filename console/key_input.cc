@@ -70,6 +70,10 @@ unsigned char next_key() {
     return 0;
   }
   if (k.code == 3) break_program();  // Ctrl-C
+  // Ctrl-L repaints the whole terminal at the next wait, as in most
+  // full-screen programs, for when something else has drawn over it. The
+  // key itself still counts (at a menu prompt it is no choice).
+  if (k.code == 12) state.view.valid = false;
   return k.code;
 }
 
