@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "console/console.h"
-#include "console/game_file.h"
+#include "game_files/game_file.h"
 
 namespace bulletin {
 namespace {
@@ -101,18 +101,12 @@ std::string bulletin_text(const PlayerTable& players, void (*on_section)(int cat
 }
 
 void write_bulletin(const PlayerTable& players) {
-  console::Replacement file;
-  const std::string path = console::find_game_file("VZBG10.TXT");
-  if (const int e = console::begin_replacement(file, path, 0666)) console::run_time_error(e);
-  try {
-    const std::string text = bulletin_text(players, show_category);
-    if (const int e = console::replacement_write(file, text)) console::run_time_error(e);
-    if (const int e = console::commit_replacement(file)) console::run_time_error(e);
-  } catch (const console::ProgramEnd&) {
-    // A failed step or the break key: the old bulletin stays as it was.
-    console::abandon_replacement(file);
-    throw;
-  }
+  // A failed step or the break key ends the run before commit: the
+  // replacement is then dropped and the old bulletin stays as it was.
+  game_files::Replacement file;
+  if (const int e = file.begin(game_files::find_game_file("VZBG10.TXT"))) console::run_time_error(e);
+  if (const int e = file.write(bulletin_text(players, show_category))) console::run_time_error(e);
+  if (const int e = file.commit()) console::run_time_error(e);
 }
 
 }  // namespace bulletin

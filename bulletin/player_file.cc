@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/game_file.h"
+#include "game_files/game_file.h"
 
 namespace bulletin {
 namespace {
@@ -53,18 +53,15 @@ PlayerStats decode_player(Record record) {
 }
 
 bool read_players(PlayerTable& players) {
-  const int fd = console::open_existing_file(console::find_game_file("USERFILE.VZ"));
-  if (fd < 0) return false;
+  game_files::InputFile file;
+  if (!file.open(game_files::find_game_file("USERFILE.VZ"))) return false;
   unsigned char buffer[record_size];
   for (int i = 1; i <= player_count; ++i) {
-    const unsigned long long offset = static_cast<unsigned long long>(i) * record_size;
-    if (const int e = console::read_block_at(fd, offset, buffer, record_size)) {
-      console::close_file(fd);
-      console::run_time_error(e);
-    }
+    const std::uint64_t offset = static_cast<std::uint64_t>(i) * record_size;
+    if (const int e = file.read_at(offset, buffer, record_size)) console::run_time_error(e);
     players[i - 1] = decode_player(Record(buffer));
   }
-  if (const int e = console::close_file(fd)) console::run_time_error(e);
+  if (const int e = file.close()) console::run_time_error(e);
   return true;
 }
 

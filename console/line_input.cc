@@ -1,6 +1,7 @@
 #include "console/console_state.h"
 #include "console/key_input.h"
 #include "console/whole_number.h"
+#include "game_files/error_numbers.h"
 
 namespace console {
 
@@ -58,7 +59,7 @@ std::int16_t read_number() {
     std::size_t end = line.find(' ', start);
     std::string_view word = std::string_view(line).substr(start, end - start);
     std::optional<std::int16_t> value = parse_whole_number(word);
-    if (!value) run_time_error(invalid_number_error);
+    if (!value) run_time_error(game_files::error::invalid_number);
     return *value;
   }
 }

@@ -3,6 +3,7 @@
 
 #include "console/console_state.h"
 #include "console/terminal.h"
+#include "game_files/error_numbers.h"
 
 namespace console {
 
@@ -80,7 +81,7 @@ void break_program() {
   state.ending = true;
   put_text("^C");
   put_line_end();
-  end_program(255);
+  end_program(game_files::error::break_key);
 }
 
 }  // namespace detail

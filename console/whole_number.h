@@ -28,7 +28,4 @@ void add_to_word(NumberWord& w, char c);
 std::optional<std::int16_t> word_value(const NumberWord& w);
 std::optional<std::int16_t> parse_whole_number(std::string_view word);
 
-// Error number of a text that should be a whole number and is not.
-constexpr int invalid_number_error = 106;
-
 }  // namespace console

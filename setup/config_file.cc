@@ -1,8 +1,9 @@
 #include "setup/config_file.h"
 
 #include "console/console.h"
-#include "console/game_file.h"
 #include "console/whole_number.h"
+#include "game_files/error_numbers.h"
+#include "game_files/game_file.h"
 
 namespace setup {
 
@@ -21,14 +22,14 @@ constexpr int lf = 10;
 // Reading state: the data end at the end of the file or at the first
 // Ctrl-Z; after a failure nothing more is read.
 struct ConfigReader {
-  console::ByteReader bytes;
+  game_files::InputFile& file;
   bool data_ended = false;
 };
 
 int peek(ConfigReader& r) {
   if (r.data_ended || console::pending_error() != 0) return end_of_data;
-  int b = console::peek_byte(r.bytes);
-  if (b < 0 && r.bytes.error != 0) console::set_pending_error(r.bytes.error);
+  int b = r.file.peek_byte();
+  if (b < 0 && r.file.error() != 0) console::set_pending_error(r.file.error());
   if (b < 0 || b == ctrl_z) {
     r.data_ended = true;
     return end_of_data;
@@ -36,7 +37,7 @@ int peek(ConfigReader& r) {
   return b;
 }
 
-void take(ConfigReader& r) { console::next_byte(r.bytes); }
+void take(ConfigReader& r) { r.file.next_byte(); }
 
 // Skips up to and including the next line end: CR, CR LF or a lone LF.
 void skip_line(ConfigReader& r) {
@@ -76,7 +77,7 @@ std::int16_t read_number_field(ConfigReader& r) {
   }
   std::optional<std::int16_t> value = console::word_value(word);
   if (!value) {
-    console::set_pending_error(console::invalid_number_error);
+    console::set_pending_error(game_files::error::invalid_number);
     return 0;
   }
   skip_line(r);  // the word may end at the line end itself
@@ -84,20 +85,10 @@ std::int16_t read_number_field(ConfigReader& r) {
 }
 
 void read_fields(ConfigReader& r, ConfigRecord& c) {
-  c.hours_between_calls = read_text_field(r, 40);
-  c.new_users_validated = read_text_field(r, 1);
-  c.quick_login = read_text_field(r, 1);
-  c.staff_room_password = read_text_field(r, 20);
-  c.access_password = read_text_field(r, 10);
-  c.sysop_password = read_text_field(r, 10);
-  c.files_path = read_text_field(r, 40);
-  c.messages_path = read_text_field(r, 40);
-  c.com_port = read_text_field(r, 40);
-  c.max_baud_rate = read_text_field(r, 40);
-  c.sysop_handle = read_text_field(r, 40);
-  c.complex_name = read_text_field(r, 40);
-  c.minutes_per_call = read_number_field(r);
-  c.min_post_call_ratio = read_number_field(r);
+  for (const ConfigField& f : config_fields) {
+    if (f.text != nullptr) c.*f.text = read_text_field(r, f.max);
+    else c.*f.number = read_number_field(r);
+  }
 }
 
 void show_missing_file_message() {
@@ -116,37 +107,27 @@ void append_line(std::string& out, std::string_view text) {
 }  // namespace
 
 void load_config() {
-  config_path = console::find_game_file(config_file_name);
-  int fd = console::open_existing_file(config_path);
-  if (fd < 0) show_missing_file_message();
-  ConfigReader reader;
-  reader.bytes.fd = fd;
+  config_path = game_files::find_game_file(config_file_name);
+  game_files::InputFile file;
+  if (!file.open(config_path)) show_missing_file_message();
+  ConfigReader reader{file};
   read_fields(reader, config);
-  int error = console::close_file(fd);
-  if (error != 0) console::set_pending_error(error);
+  if (int error = file.close()) console::set_pending_error(error);
 }
 
 std::string config_file_text(const ConfigRecord& c) {
   std::string out;
-  for (const std::string* field :
-       {&c.hours_between_calls, &c.new_users_validated, &c.quick_login, &c.staff_room_password,
-        &c.access_password, &c.sysop_password, &c.files_path, &c.messages_path, &c.com_port,
-        &c.max_baud_rate, &c.sysop_handle, &c.complex_name})
-    append_line(out, *field);
-  append_line(out, std::to_string(c.minutes_per_call));
-  append_line(out, std::to_string(c.min_post_call_ratio));
+  for (const ConfigField& f : config_fields)
+    append_line(out, f.text != nullptr ? c.*f.text : std::to_string(c.*f.number));
   return out;
 }
 
 void save_config() {
-  console::Replacement file;
-  int error = console::begin_replacement(file, config_path, 0666);
-  if (error == 0) error = console::replacement_write(file, config_file_text(config));
-  if (error == 0) error = console::commit_replacement(file);
-  if (error != 0) {
-    console::abandon_replacement(file);
-    console::run_time_error(error);
-  }
+  game_files::Replacement file;
+  int error = file.begin(config_path);
+  if (error == 0) error = file.write(config_file_text(config));
+  if (error == 0) error = file.commit();
+  if (error != 0) console::run_time_error(error);  // the old file stays as it was
 }
 
 }  // namespace setup

@@ -2,31 +2,71 @@
 // setup holds for the whole run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace setup {
 
-// The fourteen settings, in the order of the file's lines. Text fields hold
-// 8-bit characters and never more than their maximum (config_field_max).
+// The fourteen settings. Text fields hold 8-bit characters and never more
+// than their field's maximum (config_fields).
 struct ConfigRecord {
-  std::string hours_between_calls;  // line 1, at most 40
-  std::string new_users_validated;  // line 2, at most 1
-  std::string quick_login;          // line 3, at most 1
-  std::string staff_room_password;  // line 4, at most 20
-  std::string access_password;      // line 5, at most 10
-  std::string sysop_password;       // line 6, at most 10
-  std::string files_path;           // line 7, at most 40
-  std::string messages_path;        // line 8, at most 40
-  std::string com_port;             // line 9, at most 40
-  std::string max_baud_rate;        // line 10, at most 40
-  std::string sysop_handle;         // line 11, at most 40
-  std::string complex_name;         // line 12, at most 40
-  std::int16_t minutes_per_call = 0;     // line 13
-  std::int16_t min_post_call_ratio = 0;  // line 14
+  std::string hours_between_calls;
+  std::string new_users_validated;
+  std::string quick_login;
+  std::string staff_room_password;
+  std::string access_password;
+  std::string sysop_password;
+  std::string files_path;
+  std::string messages_path;
+  std::string com_port;
+  std::string max_baud_rate;
+  std::string sysop_handle;
+  std::string complex_name;
+  std::int16_t minutes_per_call = 0;
+  std::int16_t min_post_call_ratio = 0;
 
   bool operator==(const ConfigRecord&) const = default;
 };
+
+// One line of the file: a text of at most max characters, or a whole number
+// (number set, text null, max 0).
+struct ConfigField {
+  const char* name;
+  std::string ConfigRecord::*text;
+  std::int16_t ConfigRecord::*number;
+  std::size_t max;
+};
+
+// The file's lines in order; the loader, the saver and the menus all go by it.
+inline constexpr ConfigField config_fields[] = {
+    {"hours between calls", &ConfigRecord::hours_between_calls, nullptr, 40},
+    {"new users validated", &ConfigRecord::new_users_validated, nullptr, 1},
+    {"quick login", &ConfigRecord::quick_login, nullptr, 1},
+    {"staff room password", &ConfigRecord::staff_room_password, nullptr, 20},
+    {"access password", &ConfigRecord::access_password, nullptr, 10},
+    {"sysop password", &ConfigRecord::sysop_password, nullptr, 10},
+    {"files path", &ConfigRecord::files_path, nullptr, 40},
+    {"messages path", &ConfigRecord::messages_path, nullptr, 40},
+    {"com port", &ConfigRecord::com_port, nullptr, 40},
+    {"max baud rate", &ConfigRecord::max_baud_rate, nullptr, 40},
+    {"sysop handle", &ConfigRecord::sysop_handle, nullptr, 40},
+    {"complex name", &ConfigRecord::complex_name, nullptr, 40},
+    {"minutes per call", nullptr, &ConfigRecord::minutes_per_call, 0},
+    {"min post call ratio", nullptr, &ConfigRecord::min_post_call_ratio, 0},
+};
+
+// The field of a text member, for tables that name fields by member.
+constexpr const ConfigField& config_field(std::string ConfigRecord::*text) {
+  for (const ConfigField& f : config_fields)
+    if (f.text == text) return f;
+  throw "no such field";  // unreachable for the record's members; fails a constant evaluation
+}
+constexpr const ConfigField& config_field(std::int16_t ConfigRecord::*number) {
+  for (const ConfigField& f : config_fields)
+    if (f.number == number) return f;
+  throw "no such field";
+}
 
 // The program's one record.
 extern ConfigRecord config;

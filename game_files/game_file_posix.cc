@@ -1,23 +1,24 @@
-#include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <random>
-#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/game_file.h"
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <random>
+#include <vector>
 
-namespace console {
+#include "game_files/error_numbers.h"
+#include "game_files/game_file.h"
+
+namespace game_files {
+
+const int error::access_denied = EACCES;
 
 namespace {
 
-// Error number of a write the disk could not take in full.
-constexpr int short_write_error = 101;
+int fd_of(Handle h) { return static_cast<int>(h); }
 
 int open_retrying(int dir, const char* name, int flags, mode_t mode = 0) {
   int fd;
@@ -25,6 +26,16 @@ int open_retrying(int dir, const char* name, int flags, mode_t mode = 0) {
   while (fd < 0 && errno == EINTR);
   return fd;
 }
+
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_without_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_upper(x) == ascii_upper(y); });
+}
+
+// 101 for a full disk, else the errno itself.
+int write_error(int err) { return err == ENOSPC || err == EDQUOT ? error::short_write : err; }
 
 // A link is followed only when the user running the program, or root, put
 // it there: anyone else who may write the game's folder could otherwise aim
@@ -49,8 +60,8 @@ std::vector<std::string> parts_of(std::string_view path) {
 // itself (O_PATH, no following) below the folder held open before it, so
 // nothing can be swapped between a check and its use. A link that someone
 // else owns, or one that leads to nothing in a folder that the user does not
-// own, is refused with EACCES. On success the folder is open in r.dir_fd.
-int find_replaced_file(Replacement& r, const std::string& path) {
+// own, is refused with EACCES. On success the folder is left open in dir_fd.
+int find_replaced_file(const std::string& path, int& dir_fd, std::string& name) {
   int dir = open_retrying(AT_FDCWD, path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY);
   if (dir < 0) return errno;
   std::vector<std::string> pending = parts_of(path);
@@ -66,7 +77,7 @@ int find_replaced_file(Replacement& r, const std::string& path) {
     if (fd < 0 && errno == ENOENT && last) {
       // Nothing there yet. Through a link, only into a folder of the user's.
       if (links > 0 && (fstat(dir, &st) != 0 || st.st_uid != geteuid())) err = EACCES;
-      if (err == 0) r.final_name = part;
+      if (err == 0) name = part;
       break;
     }
     if (fd < 0 || fstat(fd, &st) != 0) {
@@ -85,7 +96,7 @@ int find_replaced_file(Replacement& r, const std::string& path) {
         }
       }
     } else if (last) {
-      r.final_name = part;  // what kind of file it is, the caller checks
+      name = part;  // what kind of file it is, the caller checks
     } else if (!S_ISDIR(st.st_mode)) {
       err = ENOTDIR;
     } else {
@@ -93,12 +104,12 @@ int find_replaced_file(Replacement& r, const std::string& path) {
     }
     if (fd >= 0) ::close(fd);
   }
-  if (err == 0 && r.final_name.empty()) err = EACCES;  // the path names a folder
+  if (err == 0 && name.empty()) err = EACCES;  // the path names a folder
   if (err != 0) {
     if (dir >= 0) ::close(dir);
     return err;
   }
-  r.dir_fd = dir;
+  dir_fd = dir;
   return 0;
 }
 
@@ -107,10 +118,10 @@ int find_replaced_file(Replacement& r, const std::string& path) {
 // running user may write (root too must respect a file set read-only);
 // anything else there (a FIFO, a device, a folder) is access denied and left
 // alone. ENOENT when there is nothing.
-int check_replaceable(const Replacement& r, struct stat& st) {
-  if (fstatat(r.dir_fd, r.final_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+int check_replaceable(int dir, const std::string& name, struct stat& st) {
+  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return EACCES;  // never opened: a device may act on an open
-  int fd = open_retrying(r.dir_fd, r.final_name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
+  int fd = open_retrying(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return errno == ELOOP || errno == ENXIO ? EACCES : errno;
   // The open file itself decides: it may have changed since the fstatat.
   int err = fstat(fd, &st) == 0 ? 0 : errno;
@@ -122,16 +133,15 @@ int check_replaceable(const Replacement& r, struct stat& st) {
 
 // Creates the temporary file ".NAME.XXXXXX" beside the final one, 0600 so
 // that others never read it meanwhile.
-int create_temporary(Replacement& r) {
+int create_temporary(int dir, const std::string& final_name, int& fd, std::string& temp_name) {
   static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device entropy;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = "." + r.final_name + ".";
+    std::string name = "." + final_name + ".";
     for (int i = 0; i < 6; ++i) name += letters[entropy() % (sizeof letters - 1)];
-    int fd = open_retrying(r.dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    fd = open_retrying(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd >= 0) {
-      r.fd = fd;
-      r.temp_name = name;
+      temp_name = name;
       return 0;
     }
     if (errno != EEXIST) return errno;
@@ -139,28 +149,11 @@ int create_temporary(Replacement& r) {
   return EEXIST;
 }
 
-mode_t creation_mask() {
+// A new file gets rw for all, less the umask.
+mode_t new_file_mode() {
   mode_t mask = umask(0);
   umask(mask);
-  return mask;
-}
-
-// 101 for a full disk, else the errno itself.
-int write_error(int err) { return err == ENOSPC || err == EDQUOT ? short_write_error : err; }
-
-int write_block(int fd, const char* data, std::size_t len) {
-  for (;;) {
-    ssize_t n = ::write(fd, data, len);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return write_error(errno);
-    return static_cast<std::size_t>(n) == len ? 0 : short_write_error;
-  }
-}
-
-int flush(Replacement& r) {
-  if (r.error == 0 && !r.pending.empty()) r.error = write_block(r.fd, r.pending.data(), r.pending.size());
-  r.pending.clear();
-  return r.error;
+  return 0666 & ~mask;
 }
 
 }  // namespace
@@ -173,7 +166,7 @@ std::string find_game_file(const char* name) {
   std::string match;
   int matches = 0;
   while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name) == 0) {
+    if (same_without_case(entry->d_name, name)) {
       match = entry->d_name;
       ++matches;
     }
@@ -182,115 +175,126 @@ std::string find_game_file(const char* name) {
   return matches == 1 ? match : std::string(name);
 }
 
-int open_existing_file(const std::string& path) {
+InputFile::~InputFile() { close(); }
+
+bool InputFile::open(const std::string& path) {
+  close();
   // O_NONBLOCK: a FIFO (or a device) at the name must not hold the open up;
   // the descriptor itself then shows what was opened.
-  int fd;
-  do fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
+  int fd = open_retrying(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return -1;
+    return false;
   }
-  return fd;
+  handle_ = fd;
+  pos_ = len_ = 0;
+  at_end_ = false;
+  error_ = 0;
+  return true;
 }
 
-int read_block_at(int fd, unsigned long long offset, unsigned char* buffer, std::size_t len) {
+int InputFile::read_at(std::uint64_t offset, unsigned char* buffer, std::size_t len) {
   std::size_t got = 0;
   while (got < len) {
-    ssize_t n = pread(fd, buffer + got, len - got, static_cast<off_t>(offset + got));
+    ssize_t n = pread(fd_of(handle_), buffer + got, len - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
-    if (n == 0) return short_read_error;
+    if (n == 0) return error::short_read;
     got += static_cast<std::size_t>(n);
   }
   return 0;
 }
 
-int close_file(int fd) { return ::close(fd) == 0 ? 0 : errno; }
-
-int next_byte(ByteReader& r) {
-  int b = peek_byte(r);
-  if (b >= 0) ++r.pos;
-  return b;
-}
-
-int peek_byte(ByteReader& r) {
-  if (r.pos < r.len) return r.buffer[r.pos];
-  if (r.at_end || r.error != 0) return -1;
+bool InputFile::fill() {
   for (;;) {
-    ssize_t n = ::read(r.fd, r.buffer, sizeof r.buffer);
+    ssize_t n = ::read(fd_of(handle_), buffer_, sizeof buffer_);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      r.error = errno;
-      return -1;
-    }
-    if (n == 0) {
-      r.at_end = true;
-      return -1;
-    }
-    r.pos = 0;
-    r.len = static_cast<std::size_t>(n);
-    return r.buffer[0];
+    if (n < 0) error_ = errno;
+    if (n == 0) at_end_ = true;
+    if (n <= 0) return false;
+    pos_ = 0;
+    len_ = static_cast<std::size_t>(n);
+    return true;
   }
 }
 
-int begin_replacement(Replacement& r, const std::string& path, mode_t new_mode) {
-  r = Replacement{};
-  if (int err = find_replaced_file(r, path)) return err;
+int InputFile::close() {
+  if (handle_ == no_handle) return 0;
+  int result = ::close(fd_of(handle_)) == 0 ? 0 : errno;
+  handle_ = no_handle;
+  return result;
+}
+
+Replacement::~Replacement() { abandon(); }
+
+int Replacement::begin(const std::string& path) {
+  abandon();
+  error_ = 0;
+  pending_.clear();
+  final_name_.clear();
+  int dir = -1;
+  if (int err = find_replaced_file(path, dir, final_name_)) return err;
+  folder_ = dir;
   struct stat old {};
-  int check = check_replaceable(r, old);
+  int check = check_replaceable(dir, final_name_, old);
   bool exists = check == 0;
-  int err = exists || check == ENOENT ? create_temporary(r) : check;
-  if (err != 0) {
-    abandon_replacement(r);
-    return err;
-  }
-  if (exists && geteuid() == 0 && fchown(r.fd, old.st_uid, old.st_gid) != 0) {
-    // Keeping the owner is a courtesy; the file is still written.
-  }
-  if (fchmod(r.fd, exists ? (old.st_mode & 07777) : (new_mode & ~creation_mask())) != 0) {
-    err = errno;
-    abandon_replacement(r);
-    return err;
-  }
-  return 0;
-}
-
-int replacement_write(Replacement& r, std::string_view bytes) {
-  if (r.error != 0) return r.error;
-  r.pending.append(bytes);
-  return r.pending.size() >= 4096 ? flush(r) : 0;
-}
-
-int commit_replacement(Replacement& r) {
-  int err = flush(r);
-  if (err == 0 && fsync(r.fd) != 0) err = write_error(errno);  // a full disk may show only here
-  if (::close(r.fd) != 0 && err == 0) err = write_error(errno);
-  r.fd = -1;
-  if (err == 0 && renameat(r.dir_fd, r.temp_name.c_str(), r.dir_fd, r.final_name.c_str()) != 0) err = errno;
+  int fd = -1;
+  int err = exists || check == ENOENT ? create_temporary(dir, final_name_, fd, temp_name_) : check;
   if (err == 0) {
-    r.temp_name.clear();
-    // Make the new name itself durable; the file is already whole.
-    int dir = open_retrying(r.dir_fd, ".", O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-      fsync(dir);
-      ::close(dir);
+    file_ = fd;
+    if (exists && geteuid() == 0 && fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // Keeping the owner is a courtesy; the file is still written.
     }
+    if (fchmod(fd, exists ? (old.st_mode & 07777) : new_file_mode()) != 0) err = errno;
   }
-  abandon_replacement(r);
+  if (err != 0) abandon();
   return err;
 }
 
-void abandon_replacement(Replacement& r) {
-  if (r.fd >= 0) ::close(r.fd);
-  r.fd = -1;
-  if (!r.temp_name.empty()) unlinkat(r.dir_fd, r.temp_name.c_str(), 0);
-  r.temp_name.clear();
-  if (r.dir_fd >= 0) ::close(r.dir_fd);
-  r.dir_fd = -1;
+int Replacement::flush() {
+  if (error_ == 0 && !pending_.empty()) {
+    const char* data = pending_.data();
+    for (;;) {
+      ssize_t n = ::write(fd_of(file_), data, pending_.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) error_ = write_error(errno);
+      else if (static_cast<std::size_t>(n) != pending_.size()) error_ = error::short_write;
+      break;
+    }
+  }
+  pending_.clear();
+  return error_;
 }
 
-}  // namespace console
+int Replacement::commit() {
+  int err = flush();
+  if (err == 0 && fsync(fd_of(file_)) != 0) err = write_error(errno);  // a full disk may show only here
+  if (::close(fd_of(file_)) != 0 && err == 0) err = write_error(errno);
+  file_ = no_handle;
+  int dir = fd_of(folder_);
+  if (err == 0 && renameat(dir, temp_name_.c_str(), dir, final_name_.c_str()) != 0) err = errno;
+  if (err == 0) {
+    temp_name_.clear();
+    // Make the new name itself durable; the file is already whole.
+    int sync_fd = open_retrying(dir, ".", O_RDONLY | O_DIRECTORY);
+    if (sync_fd >= 0) {
+      fsync(sync_fd);
+      ::close(sync_fd);
+    }
+  }
+  abandon();
+  return err;
+}
+
+void Replacement::abandon() {
+  if (file_ != no_handle) ::close(fd_of(file_));
+  file_ = no_handle;
+  if (!temp_name_.empty()) unlinkat(fd_of(folder_), temp_name_.c_str(), 0);
+  temp_name_.clear();
+  if (folder_ != no_handle) ::close(fd_of(folder_));
+  folder_ = no_handle;
+}
+
+}  // namespace game_files

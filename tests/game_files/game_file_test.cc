@@ -1,4 +1,6 @@
-#include "console/game_file.h"
+#include "game_files/game_file.h"
+
+#include "game_files/error_numbers.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-namespace console {
+namespace game_files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,12 +49,11 @@ std::string get(const std::string& path) {
 
 int entries() { return static_cast<int>(std::distance(fs::directory_iterator("."), fs::directory_iterator())); }
 
-int replace(const std::string& path, const std::string& bytes, mode_t mode = 0666) {
+int replace(const std::string& path, const std::string& bytes) {
   Replacement r;
-  int error = begin_replacement(r, path, mode);
-  if (error == 0) error = replacement_write(r, bytes);
-  if (error == 0) error = commit_replacement(r);
-  if (error != 0) abandon_replacement(r);
+  int error = r.begin(path);
+  if (error == 0) error = r.write(bytes);
+  if (error == 0) error = r.commit();
   return error;
 }
 
@@ -113,7 +114,7 @@ TEST_F(GameFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
     ASSERT_TRUE(WIFEXITED(status));
     // A write that got some bytes through is a short write (101); one that got
     // none fails with the system's error number.
-    EXPECT_EQ(WEXITSTATUS(status), limit == 0 ? EFBIG : 101) << limit;
+    EXPECT_EQ(WEXITSTATUS(status), limit == 0 ? EFBIG : error::short_write) << limit;
     EXPECT_EQ(get("CONFIG10.VZ"), old_bytes) << limit;
     EXPECT_EQ(entries(), 1) << limit;
   }
@@ -124,42 +125,54 @@ TEST_F(GameFile, AFolderThatCannotBeWrittenFailsAtTheStart) {
   fs::create_directory("ro");
   put("ro/CONFIG10.VZ", "old");
   chmod("ro", 0555);
-  EXPECT_EQ(replace("ro/CONFIG10.VZ", "new"), EACCES);
+  EXPECT_EQ(replace("ro/CONFIG10.VZ", "new"), error::access_denied);
   chmod("ro", 0755);
   EXPECT_EQ(get("ro/CONFIG10.VZ"), "old");
 }
 
-TEST_F(GameFile, RecordReadsAndOpening) {
-  put("USERFILE.VZ", std::string(352, 'r'));
-  int fd = open_existing_file("USERFILE.VZ");
-  ASSERT_GE(fd, 0);
-  unsigned char buffer[176];
-  EXPECT_EQ(read_block_at(fd, 176, buffer, 176), 0);
-  EXPECT_EQ(read_block_at(fd, 177, buffer, 176), short_read_error);
-  EXPECT_EQ(read_block_at(fd, 1ull << 40, buffer, 176), short_read_error);
-  EXPECT_EQ(close_file(fd), 0);
-  chmod("USERFILE.VZ", 0444);  // readable but not writable is still read
-  fd = open_existing_file("USERFILE.VZ");
-  EXPECT_GE(fd, 0);
-  close_file(fd);
-  fs::create_directory("FOLDER");
-  EXPECT_EQ(open_existing_file("FOLDER"), -1);
-  EXPECT_EQ(open_existing_file("MISSING"), -1);
+TEST_F(GameFile, AReplacementNotCommittedLeavesTheOldFileAndNoTemporaryFile) {
+  put("VZBG10.TXT", "old");
+  {
+    Replacement r;
+    ASSERT_EQ(r.begin("VZBG10.TXT"), 0);
+    EXPECT_EQ(r.write(std::string(10000, 'n')), 0);  // some of it already on the disk
+    EXPECT_EQ(entries(), 2);
+  }
+  EXPECT_EQ(get("VZBG10.TXT"), "old");
+  EXPECT_EQ(entries(), 1);
 }
 
-TEST_F(GameFile, ByteReaderReadsAcrossItsBuffer) {
+TEST_F(GameFile, RecordReadsAndOpening) {
+  put("USERFILE.VZ", std::string(352, 'r'));
+  unsigned char buffer[176];
+  {
+    InputFile f;
+    ASSERT_TRUE(f.open("USERFILE.VZ"));
+    EXPECT_EQ(f.read_at(176, buffer, 176), 0);
+    EXPECT_EQ(f.read_at(177, buffer, 176), error::short_read);
+    EXPECT_EQ(f.read_at(1ull << 40, buffer, 176), error::short_read);
+    EXPECT_EQ(f.close(), 0);
+  }
+  chmod("USERFILE.VZ", 0444);  // readable but not writable is still read
+  InputFile f;
+  EXPECT_TRUE(f.open("USERFILE.VZ"));
+  fs::create_directory("FOLDER");
+  EXPECT_FALSE(f.open("FOLDER"));
+  EXPECT_FALSE(f.open("MISSING"));
+}
+
+TEST_F(GameFile, SequentialReadingGoesAcrossTheBuffer) {
   std::string bytes;
   for (int i = 0; i < 10000; ++i) bytes += static_cast<char>(i % 251);
   put("f", bytes);
-  ByteReader r;
-  r.fd = open_existing_file("f");
+  InputFile f;
+  ASSERT_TRUE(f.open("f"));
   std::string got;
-  for (int b = next_byte(r); b >= 0; b = next_byte(r)) got += static_cast<char>(b);
+  for (int b = f.next_byte(); b >= 0; b = f.next_byte()) got += static_cast<char>(b);
   EXPECT_EQ(got, bytes);
-  EXPECT_TRUE(r.at_end);
-  EXPECT_EQ(r.error, 0);
-  close_file(r.fd);
+  EXPECT_EQ(f.peek_byte(), -1);
+  EXPECT_EQ(f.error(), 0);
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace game_files
