@@ -1,13 +1,6 @@
+// bulletin: writes the top-ten bulletin VZBG10.TXT from the player file
+// USERFILE.VZ in the current folder. Arguments are ignored.
 #include "bulletin/run_bulletin.h"
 #include "console/console.h"
 
-int main() {
-  console::start(0, 1, console::KeyInput::none);  // bulletin reads no keys
-  int status = 0;
-  try {
-    bulletin::run_bulletin();
-  } catch (const console::ProgramEnd& e) {
-    status = e.status;
-  }
-  return console::finish(status);
-}
+int main() { return console::run(bulletin::run_bulletin, console::KeyInput::none); }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,7 @@
 
 namespace console {
 
-// Thrown by end_program; the program's main catches it, calls finish() and
-// returns the status. Nothing else catches it.
+// Thrown by end_program and caught by run; nothing else catches it.
 struct ProgramEnd {
   int status;
 };
@@ -25,15 +25,13 @@ struct ProgramEnd {
 // line settings alone, so the terminal's own break key stays in force.
 enum class KeyInput { read, none };
 
-// Takes over the terminal on in_fd/out_fd (raw mode when in_fd is a
-// terminal and keys are read), installs the signal handlers and starts with
-// a blank screen.
-void start(int in_fd, int out_fd, KeyInput keys = KeyInput::read);
-
-// Presents the last screen, gives the terminal back as it was found and
-// returns status. When a signal other than SIGINT asked the run to end,
-// re-raises it instead of returning.
-int finish(int status);
+// Runs a program on the terminal: takes the terminal over (raw mode when
+// keys are read from a terminal), starts with a blank screen, runs program,
+// presents the last screen and gives the terminal back as it was found.
+// Returns the exit status: 0, or the status the run was ended with. When a
+// request from outside (a signal, say) ended the run, the process ends the
+// way that request ends it instead of returning.
+int run(const std::function<void()>& program, KeyInput keys = KeyInput::read);
 
 // Ends the run with the given exit status (unwinds to main).
 [[noreturn]] void end_program(int status);

@@ -1,6 +1,3 @@
-#include <algorithm>
-#include <chrono>
-
 #include "console/console_state.h"
 #include "console/key_input.h"
 #include "console/terminal.h"
@@ -11,53 +8,32 @@ namespace detail {
 
 namespace {
 
-std::chrono::milliseconds now() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now().time_since_epoch());
-}
+Key dequeue() { return state.queue.keys[state.queue_pos++]; }
 
-void enqueue(const DecodedKeys& keys) {
-  for (int i = 0; i < keys.count; ++i)
-    if (state.queue_len < static_cast<int>(std::size(state.queue))) state.queue[state.queue_len++] = keys.keys[i];
-}
-
-Key dequeue() {
-  Key k = state.queue[0];
-  std::copy(state.queue + 1, state.queue + state.queue_len, state.queue);
-  --state.queue_len;
-  return k;
-}
-
-int wait_time_ms() {
-  if (!decoder_pending(state.decoder)) return -1;
-  auto left = decoder_deadline(state.decoder) - now();
-  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
-}
-
-// Reads bytes until at least one key is queued.
+// Waits until keys are there. The screen is brought up to date first, unless
+// more keys are already on their way (typed ahead, or a sequence half read).
 void fill_queue() {
-  while (state.queue_len == 0) {
-    check_signals();
-    if (!terminal::input_ready() && !decoder_pending(state.decoder)) {
+  while (state.queue_pos >= state.queue.count) {
+    check_end_requests();
+    if (!terminal::keys_pending()) {
       int error = present();
       if (error != 0) run_time_error(error);
     }
-    int byte = terminal::read_byte(wait_time_ms());
-    if (byte == terminal::interrupted) continue;  // signals and redraws are seen above
-    if (byte == terminal::end_of_input) break_program();
-    if (byte == terminal::timed_out)
-      enqueue(decode_timeout(state.decoder, now()));
-    else if (state.decode_keys)
-      enqueue(decode_byte(state.decoder, static_cast<unsigned char>(byte), now()));
-    else
-      enqueue(DecodedKeys{{Key{static_cast<unsigned char>(byte), false}}, 1});
+    state.queue_pos = 0;
+    switch (terminal::read_keys(state.queue)) {
+      case terminal::Wait::keys:
+      case terminal::Wait::interrupted:  // requests and redraws are seen above
+        break;
+      case terminal::Wait::end_of_input:
+        break_program();
+    }
   }
 }
 
 }  // namespace
 
 unsigned char next_key() {
-  check_signals();
+  check_end_requests();
   if (state.scan_code >= 0) {
     auto code = static_cast<unsigned char>(state.scan_code);
     state.scan_code = -1;

@@ -1,4 +1,3 @@
-#include <csignal>
 #include <cstdio>
 
 #include "console/console_state.h"
@@ -11,7 +10,7 @@ namespace detail {
 
 ConsoleState state;
 
-int present() {
+int present(bool last) {
   if (state.plain_output) return 0;
   if (terminal::take_redraw_request()) {
     terminal::size(state.view.columns, state.view.rows);
@@ -19,6 +18,7 @@ int present() {
   }
   std::string out;
   render_frame(state.view, state.screen, out);
+  if (last) render_goodbye(state.view, out);
   return out.empty() ? 0 : terminal::write_all(out);
 }
 
@@ -68,13 +68,17 @@ void put_line_end() {
   plain_line_end();
 }
 
-void check_signals() {
+void check_end_requests() {
   if (state.ending) return;
-  int sig = terminal::take_signal();
-  if (sig == 0) return;
-  if (sig == SIGINT) break_program();
-  state.ending_signal = sig;
-  end_program(128 + sig);
+  switch (terminal::take_end_request()) {
+    case terminal::EndRequest::none:
+      return;
+    case terminal::EndRequest::break_key:
+      break_program();
+    case terminal::EndRequest::stop:
+      state.ending = true;
+      end_program(terminal::stop_status());
+  }
 }
 
 void break_program() {
@@ -88,38 +92,36 @@ void break_program() {
 
 using namespace detail;
 
-void start(int in_fd, int out_fd, KeyInput keys) {
+namespace {
+
+void start(KeyInput keys) {
   state = ConsoleState{};
-  terminal::open(in_fd, out_fd, keys == KeyInput::read);
+  terminal::open(keys == KeyInput::read);
   state.plain_output = !terminal::output_is_terminal();
-  state.decode_keys = terminal::input_is_terminal();
-  state.decoder.utf8_input = terminal::utf8_locale();
   state.view.utf8 = terminal::utf8_locale();
   terminal::size(state.view.columns, state.view.rows);
 }
 
 int finish(int status) {
   state.ending = true;
-  if (state.plain_output) {
-    plain_leave_line();
-  } else {
-    std::string out;
-    terminal::take_redraw_request();
-    render_frame(state.view, state.screen, out);
-    render_goodbye(state.view, out);
-    terminal::write_all(out);
-  }
+  if (state.plain_output) plain_leave_line();
+  present(true);
   terminal::close();
-  // A signal that came after the last check still ends the run as itself.
-  if (state.ending_signal == 0) {
-    int sig = terminal::take_signal();
-    if (sig != SIGINT) state.ending_signal = sig;
-  }
-  if (state.ending_signal != 0) {
-    std::signal(state.ending_signal, SIG_DFL);
-    std::raise(state.ending_signal);
-  }
+  terminal::end_as_requested();
   return status;
+}
+
+}  // namespace
+
+int run(const std::function<void()>& program, KeyInput keys) {
+  start(keys);
+  int status = 0;
+  try {
+    program();
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  }
+  return finish(status);
 }
 
 void end_program(int status) { throw ProgramEnd{status}; }
@@ -139,7 +141,7 @@ void goto_xy(int x, int y) {
 }
 
 void write_text(std::string_view s) {
-  check_signals();
+  check_end_requests();
   check_pending();
   screen_put(state.screen, s);
   check(plain_text(s));

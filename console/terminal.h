@@ -1,33 +1,41 @@
-// The real terminal (or the files standing in for it): mode, bytes in and
-// out, size and signals. One implementation per platform.
+// The real terminal (or what stands in for it): its mode, keys in, bytes
+// out, its size, and requests from outside to end the run. One
+// implementation per platform; the program's standard input and output are
+// the terminal.
 #pragma once
 
 #include <string_view>
 
+#include "console/key_decoder.h"
+
 namespace console::terminal {
 
-// Results of read_byte other than a byte.
-constexpr int timed_out = -1;
-constexpr int end_of_input = -2;
-constexpr int interrupted = -3;  // a signal came; see take_signal
-
-// Installs the signal handlers. With raw_keys, saves the terminal's mode and
-// sets raw mode when in_fd is a terminal; without, the terminal keeps its
-// own line settings, so its break key (Ctrl-C) sends SIGINT as usual.
-void open(int in_fd, int out_fd, bool raw_keys);
+// Takes over the terminal. With raw_keys, saves its mode and sets raw mode
+// when the input is a terminal; without, the terminal keeps its own line
+// settings, so its break key stays in force. Installs what reports the
+// requests to end (signals, console events).
+void open(bool raw_keys);
 // Gives back the mode found by open (safe to call more than once).
 void close();
 
-bool input_is_terminal();
 bool output_is_terminal();
 bool utf8_locale();
 
-// The next input byte, waiting at most timeout_ms (negative: no limit).
-int read_byte(int timeout_ms);
-// True when a byte can be read without waiting.
-bool input_ready();
+// True when keys can be had without waiting for the user: bytes already
+// there, or a key sequence partly read.
+bool keys_pending();
 
-// Writes all bytes to the output. Returns 0 or the errno of the failure.
+enum class Wait {
+  keys,          // input came; the keys it completed (none while a sequence is unfinished or when one is dropped)
+  interrupted,   // a request to end or to redraw came; take it
+  end_of_input,  // the input ended or went away
+};
+// Waits for input and decodes what came. The caller asks again while no key
+// came, bringing the screen up to date first when nothing more is pending.
+// Input that is no terminal gives its bytes as keys without decoding.
+Wait read_keys(DecodedKeys& keys);
+
+// Writes all bytes to the output. Returns 0 or the system's error number.
 int write_all(std::string_view bytes);
 
 // The terminal's size in columns and rows (80x25 when it cannot be told).
@@ -35,8 +43,20 @@ void size(int& columns, int& rows);
 // True once after the window changed size or the program was resumed: the
 // screen must be drawn again whole.
 bool take_redraw_request();
-// The signal that asked the program to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-// SIGALRM, ...), or 0.
-int take_signal();
+
+// A request from outside the program to end the run.
+enum class EndRequest {
+  none,
+  break_key,  // the break key came as an event (SIGINT, say), not as a key
+  stop,       // anything else that ends a program: terminate, hang-up, ...
+};
+// The request that came since the last call, or none.
+EndRequest take_end_request();
+// The exit status of a run ended by a stop request.
+int stop_status();
+// Called last, after close: when a stop was asked for (even after the last
+// take_end_request), ends the process the way that request ends a program
+// that does not handle it. Returns when there is nothing to do.
+void end_as_requested();
 
 }  // namespace console::terminal

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <fcntl.h>
@@ -15,8 +17,8 @@ namespace console::terminal {
 
 namespace {
 
-int input_fd = 0;
-int output_fd = 1;
+constexpr int input_fd = 0;
+constexpr int output_fd = 1;
 bool input_tty = false;
 bool output_tty = false;
 bool utf8 = false;
@@ -31,7 +33,15 @@ ssize_t in_len = 0;
 // signal came still wakes up.
 int wake_pipe[2] = {-1, -1};
 
+// Results of read_byte other than a byte.
+constexpr int timed_out = -1;
+constexpr int end_of_input = -2;
+constexpr int interrupted = -3;  // a signal came
+
+KeyDecoder decoder;  // for input that is a terminal
+
 volatile std::sig_atomic_t ending_signal = 0;
+int stop_signal = 0;  // the signal that take_end_request gave as a stop
 volatile std::sig_atomic_t redraw_requested = 0;
 volatile std::sig_atomic_t resumed = 0;
 
@@ -135,39 +145,7 @@ void install_handlers() {
   std::signal(SIGPIPE, SIG_IGN);  // a closed output is a failed write, not a kill
 }
 
-}  // namespace
-
-void open(int in_fd, int out_fd, bool raw_keys) {
-  input_fd = in_fd;
-  output_fd = out_fd;
-  input_tty = isatty(in_fd) == 1;
-  output_tty = isatty(out_fd) == 1;
-  std::setlocale(LC_CTYPE, "");
-  utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  in_pos = in_len = 0;
-  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
-  install_handlers();
-  if (raw_keys && input_tty && tcgetattr(in_fd, &saved_mode) == 0) {
-    mode_saved = true;
-    set_raw_mode();
-  }
-}
-
-void close() {
-  if (mode_saved) tcsetattr(input_fd, TCSAFLUSH, &saved_mode);
-  mode_saved = false;
-}
-
-bool input_is_terminal() { return input_tty; }
-bool output_is_terminal() { return output_tty; }
-bool utf8_locale() { return utf8; }
-
-bool input_ready() {
-  if (in_pos < in_len) return true;
-  pollfd p{input_fd, POLLIN, 0};
-  return poll(&p, 1, 0) > 0;
-}
-
+// The next input byte, waiting at most timeout_ms (negative: no limit).
 int read_byte(int timeout_ms) {
   if (resumed) {  // the shell may have reset the mode while we were stopped
     resumed = 0;
@@ -189,6 +167,66 @@ int read_byte(int timeout_ms) {
   in_pos = 0;
   in_len = n;
   return in_buffer[in_pos++];
+}
+
+std::chrono::milliseconds now() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// How long to wait for a byte: no limit, or until a partly read sequence
+// must be settled.
+int wait_time_ms() {
+  if (!decoder_pending(decoder)) return -1;
+  auto left = decoder_deadline(decoder) - now();
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
+}  // namespace
+
+void open(bool raw_keys) {
+  input_tty = isatty(input_fd) == 1;
+  output_tty = isatty(output_fd) == 1;
+  std::setlocale(LC_CTYPE, "");
+  utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  decoder = KeyDecoder{};
+  decoder.utf8_input = utf8;
+  in_pos = in_len = 0;
+  ending_signal = 0;
+  stop_signal = 0;
+  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+  install_handlers();
+  if (raw_keys && input_tty && tcgetattr(input_fd, &saved_mode) == 0) {
+    mode_saved = true;
+    set_raw_mode();
+  }
+}
+
+void close() {
+  if (mode_saved) tcsetattr(input_fd, TCSAFLUSH, &saved_mode);
+  mode_saved = false;
+}
+
+bool output_is_terminal() { return output_tty; }
+bool utf8_locale() { return utf8; }
+
+bool keys_pending() {
+  if (in_pos < in_len || decoder_pending(decoder)) return true;
+  pollfd p{input_fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0;
+}
+
+Wait read_keys(DecodedKeys& keys) {
+  keys = DecodedKeys{};
+  int byte = read_byte(wait_time_ms());
+  if (byte == interrupted) return Wait::interrupted;
+  if (byte == end_of_input) return Wait::end_of_input;
+  if (byte == timed_out)
+    keys = decode_timeout(decoder, now());
+  else if (input_tty)
+    keys = decode_byte(decoder, static_cast<unsigned char>(byte), now());
+  else
+    keys = DecodedKeys{{Key{static_cast<unsigned char>(byte), false}}, 1};
+  return Wait::keys;
 }
 
 int write_all(std::string_view bytes) {
@@ -223,10 +261,23 @@ bool take_redraw_request() {
   return true;
 }
 
-int take_signal() {
+EndRequest take_end_request() {
   int sig = ending_signal;
   ending_signal = 0;
-  return sig;
+  if (sig == 0) return EndRequest::none;
+  if (sig == SIGINT) return EndRequest::break_key;
+  stop_signal = sig;
+  return EndRequest::stop;
+}
+
+int stop_status() { return 128 + stop_signal; }
+
+void end_as_requested() {
+  // A signal that came after the last check still ends the run as itself.
+  int sig = stop_signal != 0 ? stop_signal : ending_signal != SIGINT ? ending_signal : 0;
+  if (sig == 0) return;
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
 }
 
 }  // namespace console::terminal

@@ -3,13 +3,4 @@
 #include "console/console.h"
 #include "setup/screens.h"
 
-int main() {
-  console::start(0, 1);
-  int status = 0;
-  try {
-    setup::run_setup();
-  } catch (const console::ProgramEnd& end) {
-    status = end.status;
-  }
-  return console::finish(status);
-}
+int main() { return console::run(setup::run_setup); }

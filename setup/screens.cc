@@ -1,5 +1,7 @@
 #include "setup/screens.h"
 
+#include <iterator>
+
 #include "console/console.h"
 #include "setup/config_file.h"
 #include "setup/settings_menus.h"
@@ -61,8 +63,8 @@ void draw_main_menu() {
 }
 
 void dispatch(unsigned char choice) {
-  for (int i = 0; i < 4; ++i)
-    if (choice == '1' + i) main_menu_choices[i].run();
+  const int index = choice - '1';
+  if (index >= 0 && index < static_cast<int>(std::size(main_menu_choices))) main_menu_choices[index].run();
 }
 
 }  // namespace

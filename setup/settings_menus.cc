@@ -1,6 +1,7 @@
 #include "setup/settings_menus.h"
 
-#include <cstdint>
+#include <cstddef>
+#include <span>
 #include <string>
 
 #include "console/console.h"
@@ -16,9 +17,7 @@ enum class Answer { line, masked_line, number, one_key };
 struct MenuItem {
   const char* label;
   Answer answer;
-  std::string ConfigRecord::*text;     // the field of a text answer
-  std::int16_t ConfigRecord::*number;  // the field of a number answer
-  int max;                             // most characters a line answer keeps
+  const ConfigField& field;  // what the answer sets; its maximum bounds a line answer
   bool empty_row_after;
   void (*explain)();                   // lines before the prompt, or none
   const char* prompt;
@@ -27,8 +26,7 @@ struct MenuItem {
 struct Menu {
   const char* title;
   const char* exit_label;
-  const MenuItem* items;
-  int item_count;
+  std::span<const MenuItem> items;
 };
 
 void explain_access_password() {
@@ -58,62 +56,62 @@ void explain_quick_login() {
 using R = ConfigRecord;
 
 constexpr MenuItem password_items[] = {
-    {" 1st Password       > ", Answer::masked_line, &R::access_password, nullptr, 10, false,
+    {" 1st Password       > ", Answer::masked_line, config_field(&R::access_password), false,
      explain_access_password, "New access password  -/\\-: "},
-    {" 2nd Password       > ", Answer::masked_line, &R::sysop_password, nullptr, 10, false,
+    {" 2nd Password       > ", Answer::masked_line, config_field(&R::sysop_password), false,
      explain_sysop_password, "New sysop password  -/\\-: "},
 };
 
 constexpr MenuItem path_items[] = {
-    {" Path/Dir of Files          > ", Answer::line, &R::files_path, nullptr, 40, false, nullptr,
+    {" Path/Dir of Files          > ", Answer::line, config_field(&R::files_path), false, nullptr,
      "Path/Dir that main files are located  -/\\-: "},
-    {" Path/Dir of Messages       > ", Answer::line, &R::messages_path, nullptr, 40, false, nullptr,
+    {" Path/Dir of Messages       > ", Answer::line, config_field(&R::messages_path), false, nullptr,
      "Path/Dir that messages will be stored?  -/\\-: "},
 };
 
 constexpr MenuItem modem_items[] = {
-    {"  Com Port                   > ", Answer::line, &R::com_port, nullptr, 40, false, nullptr,
+    {"  Com Port                   > ", Answer::line, config_field(&R::com_port), false, nullptr,
      "Com Port (1016 is Com1, 760 is Com2)  -/\\-: "},
-    {"  Maximum Baud Rate          > ", Answer::line, &R::max_baud_rate, nullptr, 40, false, nullptr,
+    {"  Maximum Baud Rate          > ", Answer::line, config_field(&R::max_baud_rate), false, nullptr,
      "Maximum Baud Rate  -/\\-: "},
 };
 
 constexpr MenuItem misc_items[] = {
-    {"  Hours Between Calls        > ", Answer::line, &R::hours_between_calls, nullptr, 40, false, nullptr,
+    {"  Hours Between Calls        > ", Answer::line, config_field(&R::hours_between_calls), false, nullptr,
      "Hours between calls? (4)  -/\\-: "},
-    {"  Minutes/Time per call      > ", Answer::number, nullptr, &R::minutes_per_call, 0, true, nullptr,
+    {"  Minutes/Time per call      > ", Answer::number, config_field(&R::minutes_per_call), true, nullptr,
      "Minutes per caller each login? (45) -/\\-: "},
-    {"  New Users Auto-Validated   > ", Answer::one_key, &R::new_users_validated, nullptr, 1, false, nullptr,
+    {"  New Users Auto-Validated   > ", Answer::one_key, config_field(&R::new_users_validated), false, nullptr,
      "Have new users automatically validated?  -/\\-: "},
-    {"  Remote Pswrd (Staff Room)  > ", Answer::masked_line, &R::staff_room_password, nullptr, 20, true, nullptr,
+    {"  Remote Pswrd (Staff Room)  > ", Answer::masked_line, config_field(&R::staff_room_password), true, nullptr,
      "Password to enter Staff Room remotely?  -/\\-: "},
-    {"  System Operator's Handle   > ", Answer::line, &R::sysop_handle, nullptr, 40, false, nullptr,
+    {"  System Operator's Handle   > ", Answer::line, config_field(&R::sysop_handle), false, nullptr,
      "System Operator's name/handle?  -/\\-: "},
-    {"  Name of Complex Building   > ", Answer::line, &R::complex_name, nullptr, 40, true, nullptr,
+    {"  Name of Complex Building   > ", Answer::line, config_field(&R::complex_name), true, nullptr,
      "Complex/Building Name?  -/\\-: "},
-    {"  Use QUICK-LOGIN at load-up > ", Answer::one_key, &R::quick_login, nullptr, 1, true, explain_quick_login,
+    {"  Use QUICK-LOGIN at load-up > ", Answer::one_key, config_field(&R::quick_login), true, explain_quick_login,
      "Do you wish to use the QUICK-LOGIN procedure?  -/\\-: "},
-    {"  Minimum Post/Call Ratio    > ", Answer::number, nullptr, &R::min_post_call_ratio, 0, false, nullptr,
+    {"  Minimum Post/Call Ratio    > ", Answer::number, config_field(&R::min_post_call_ratio), false, nullptr,
      "Minimum percentage for Post/Call ratio to enter wastelands?  -/\\-: "},
 };
 
-constexpr Menu passwords_menu{"System Operator's Passwords", " Exit", password_items, 2};
-constexpr Menu paths_menu{"File/Message Paths", " Exit", path_items, 2};
-constexpr Menu modem_menu{"Modem Handling", "  Exit", modem_items, 2};
-constexpr Menu misc_menu{"Miscellaneous", "  Exit", misc_items, 8};
+constexpr Menu passwords_menu{"System Operator's Passwords", " Exit", password_items};
+constexpr Menu paths_menu{"File/Message Paths", " Exit", path_items};
+constexpr Menu modem_menu{"Modem Handling", "  Exit", modem_items};
+constexpr Menu misc_menu{"Miscellaneous", "  Exit", misc_items};
 
 void write_value(const MenuItem& item) {
   switch (item.answer) {
     case Answer::number:
-      console::write_number(config.*item.number);
+      console::write_number(config.*item.field.number);
       console::write_line();
       break;
     case Answer::masked_line:
-      console::write_line(std::string((config.*item.text).size(), '*'));
+      console::write_line(std::string((config.*item.field.text).size(), '*'));
       break;
     case Answer::line:
     case Answer::one_key:
-      console::write_line(config.*item.text);
+      console::write_line(config.*item.field.text);
       break;
   }
 }
@@ -128,7 +126,7 @@ void draw_menu(const Menu& menu) {
   console::write_text("0)");
   set_color_by_name("LC");
   console::write_line(menu.exit_label);
-  for (int i = 0; i < menu.item_count; ++i) {
+  for (std::size_t i = 0; i < menu.items.size(); ++i) {
     const MenuItem& item = menu.items[i];
     set_color_by_name("W");
     console::write_text(std::to_string(i + 1) + ")");
@@ -136,7 +134,7 @@ void draw_menu(const Menu& menu) {
     console::write_text(item.label);
     set_color_by_name("W");
     write_value(item);
-    if (item.empty_row_after && i + 1 < menu.item_count) console::write_line();
+    if (item.empty_row_after && i + 1 < menu.items.size()) console::write_line();
   }
   console::write_line();
   set_color_by_name("LR");
@@ -162,13 +160,13 @@ void ask(const MenuItem& item) {
   switch (item.answer) {
     case Answer::line:
     case Answer::masked_line:
-      config.*item.text = console::read_line(item.max, item.answer == Answer::masked_line);
+      config.*item.field.text = console::read_line(static_cast<int>(item.field.max), item.answer == Answer::masked_line);
       break;
     case Answer::number:
-      config.*item.number = console::read_number();
+      config.*item.field.number = console::read_number();
       break;
     case Answer::one_key:
-      config.*item.text = std::string(1, static_cast<char>(read_one_key_answer()));
+      config.*item.field.text = std::string(1, static_cast<char>(read_one_key_answer()));
       break;
   }
 }
@@ -180,7 +178,7 @@ void run_menu(const Menu& menu) {
     console::write_line();
     console::write_line();
     set_color_by_name("LC");
-    if (key >= '1' && key < '1' + menu.item_count) ask(menu.items[key - '1']);
+    if (key >= '1' && key - '1' < static_cast<int>(menu.items.size())) ask(menu.items[key - '1']);
     if (key == '0') return;
   }
 }

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "console/console.h"
 #include "player_records.h"
 #include "program_run.h"
+#include "tests/support/fake_terminal.h"
 
 namespace {
 
@@ -147,36 +146,27 @@ TEST(DecodePlayer, IgnoresEveryByteOutsideTheFields) {
 namespace {
 
 // read_players in this process, in a temporary folder, with the console
-// writing to /dev/null.
+// on the fake terminal.
 class ReadPlayers : public ::testing::Test {
  protected:
   void SetUp() override {
     old_folder = std::filesystem::current_path();
     std::filesystem::current_path(folder.path);
-    null_fd = open("/dev/null", O_RDWR);
-    ASSERT_GE(null_fd, 0);
-    console::start(null_fd, null_fd);
   }
-  void TearDown() override {
-    console::finish(0);
-    close(null_fd);
-    std::filesystem::current_path(old_folder);
-  }
+  void TearDown() override { std::filesystem::current_path(old_folder); }
   // The status the program would end with, or -1 when read_players returns.
   // Each call is a run of its own, on a fresh console.
   int end_status(bulletin::PlayerTable& players, bool& opened) {
-    console::finish(0);
-    console::start(null_fd, null_fd);
-    try {
+    fake_terminal::set({});
+    bool returned = false;
+    const int status = console::run([&] {
       opened = bulletin::read_players(players);
-      return -1;
-    } catch (const console::ProgramEnd& e) {
-      return e.status;
-    }
+      returned = true;
+    });
+    return returned ? -1 : status;
   }
   bulletin_test::TempFolder folder;
   std::filesystem::path old_folder;
-  int null_fd = -1;
 };
 
 TEST_F(ReadPlayers, FillsRowIFromRecordIForRecords1To199) {

@@ -1,34 +1,23 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "console/console.h"
+#include "game_files/error_numbers.h"
+#include "tests/support/fake_terminal.h"
 
 namespace console {
 namespace {
 
-// Starts the console with the keys as its input (a pipe that then ends) and
-// plain output thrown away.
-void start_with_keys(const std::string& keys) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  ASSERT_EQ(fcntl(fds[1], F_SETPIPE_SZ, 1 << 20) >= 0, true);
-  ASSERT_EQ(write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  close(fds[1]);
-  int out = open("/dev/null", O_WRONLY);
-  start(fds[0], out);
-  clear_screen();
-}
+using game_files::error::break_key;
+using game_files::error::invalid_number;
 
-int ending_status(void (*body)()) {
-  try {
-    body();
-  } catch (const ProgramEnd& end) {
-    return end.status;
-  }
-  return -1;
+// Runs body on a console whose input is the keys (then its end), output
+// plain; gives the exit status.
+int run_with_keys(const std::string& keys, const std::function<void()>& body) {
+  fake_terminal::set({.keys = keys});
+  return run(body);
 }
 
 std::string row(int y) {
@@ -62,8 +51,9 @@ TEST(ReadLine, EditingKeysAndTheFieldMaximum) {
       {"8-bit characters are kept", "\x82t\xe9\r", 40, false, "\x82t\xe9", "\x82t\xe9"},
   };
   for (const LineCase& c : cases) {
-    start_with_keys(c.keys);
-    EXPECT_EQ(read_line(c.max, c.masked), c.result) << c.what;
+    std::string line;
+    EXPECT_EQ(run_with_keys(c.keys, [&] { line = read_line(c.max, c.masked); }), 0) << c.what;
+    EXPECT_EQ(line, c.result) << c.what;
     EXPECT_EQ(row(1), c.echo) << c.what;
     EXPECT_EQ(screen().cursor_y, 2) << c.what;
     EXPECT_EQ(screen().cursor_x, 1) << c.what;
@@ -74,33 +64,42 @@ TEST(ReadLine, At126CharactersTheLineIsFullAndTheRestNeverReachesTheNextPrompt) 
   std::string keys(100000, 'x');
   keys[0] = 'A';
   keys += "\rnext\r";
-  start_with_keys(keys);
-  std::string first = read_line(40, false);
+  std::string first, second;
+  int rows_after_first = 0;
+  run_with_keys(keys, [&] {
+    first = read_line(40, false);
+    rows_after_first = screen().cursor_y;
+    second = read_line(40, false);
+  });
   EXPECT_EQ(first, "A" + std::string(39, 'x'));
-  EXPECT_EQ(screen().cursor_y, 3);  // 126 echoed characters take two rows
+  EXPECT_EQ(rows_after_first, 3);  // 126 echoed characters take two rows
   EXPECT_EQ(row(2), std::string(46, 'x'));
-  EXPECT_EQ(read_line(40, false), "next");
+  EXPECT_EQ(second, "next");
 }
 
 TEST(ReadLine, EndOfInputEndsAsTheBreakKey) {
-  start_with_keys("abc");
-  EXPECT_EQ(ending_status([] { read_line(10, false); }), 255);
+  EXPECT_EQ(run_with_keys("abc", [] { read_line(10, false); }), break_key);
   EXPECT_EQ(row(1), "abc^C");
 }
 
 TEST(ReadKey, CtrlCIsTheBreakKey) {
-  start_with_keys("x\x03y");
-  EXPECT_EQ(read_key(), 'x');
-  EXPECT_EQ(ending_status([] { read_key(); }), 255);
+  unsigned char first = 0;
+  EXPECT_EQ(run_with_keys("x\x03y", [&] {
+              first = read_key();
+              read_key();
+            }),
+            break_key);
+  EXPECT_EQ(first, 'x');
   EXPECT_EQ(row(1), "^C");
   EXPECT_EQ(screen().cursor_y, 2);
 }
 
 TEST(ReadKey, AKeyWithoutACharacterGivesZeroThenItsCode) {
-  start_with_keys(std::string("\0H0", 3));
-  EXPECT_EQ(read_key(), 0);
-  EXPECT_EQ(read_key(), 72);
-  EXPECT_EQ(read_key(), '0');
+  std::string keys;
+  run_with_keys(std::string("\0H0", 3), [&] {
+    for (int i = 0; i < 3; ++i) keys += static_cast<char>(read_key());
+  });
+  EXPECT_EQ(keys, std::string("\0" "H0", 3));
 }
 
 struct NumberCase {
@@ -122,27 +121,35 @@ TEST(ReadNumber, WordsBlanksAndEmptyLines) {
       {"Backspace while typing", "46\b5\rnext\r", 45, "next"},
   };
   for (const NumberCase& c : cases) {
-    start_with_keys(c.keys);
-    EXPECT_EQ(read_number(), c.value) << c.what;
-    EXPECT_EQ(read_line(40, false), c.next_line) << c.what;
+    std::int16_t value = 0;
+    std::string next;
+    run_with_keys(c.keys, [&] {
+      value = read_number();
+      next = read_line(40, false);
+    });
+    EXPECT_EQ(value, c.value) << c.what;
+    EXPECT_EQ(next, c.next_line) << c.what;
   }
 }
 
 TEST(ReadNumber, AWordThatIsNoWholeNumberIsError106) {
   for (const char* keys : {"4a\r", "45min\r", "$\r", "2147483648\r", "- 5\r"}) {
-    start_with_keys(keys);
-    EXPECT_EQ(ending_status([] { read_number(); }), 106) << keys;
+    EXPECT_EQ(run_with_keys(keys, [] { read_number(); }), invalid_number) << keys;
     EXPECT_EQ(row(2), "Runtime error 106 at 0000:0000.") << keys;
   }
 }
 
 TEST(Output, WriteNumberAndThePendingFailure) {
-  start_with_keys("");
-  write_number(-2147483647L - 1);
-  EXPECT_EQ(row(1), "-2147483648");
-  set_pending_error(106);
-  goto_xy(29, 9);  // moving the cursor is no checked step
-  EXPECT_EQ(ending_status([] { write_line("Vornaheim: Skarnvel"); }), 106);
+  std::string first_row;
+  EXPECT_EQ(run_with_keys("", [&] {
+              write_number(-2147483647L - 1);
+              first_row = row(1);
+              set_pending_error(invalid_number);
+              goto_xy(29, 9);  // moving the cursor is no checked step
+              write_line("Vornaheim: Skarnvel");
+            }),
+            invalid_number);
+  EXPECT_EQ(first_row, "-2147483648");
   EXPECT_EQ(row(9), std::string(28, ' ') + "Runtime error 106 at 0000:0000.");
 }
 

@@ -45,10 +45,13 @@ ConfigRecord sample_record() {
 // Loads bytes as CONFIG10.VZ; gives the pending failure left by loading.
 int load_bytes(const std::string& bytes) {
   put_file("CONFIG10.VZ", bytes);
-  setup_test::start_console_with_keys("");
-  config = ConfigRecord{};
-  load_config();
-  return console::pending_error();
+  int pending = 0;
+  setup_test::run_with_keys("", [&] {
+    config = ConfigRecord{};
+    load_config();
+    pending = console::pending_error();
+  });
+  return pending;
 }
 
 struct LoadCase {
@@ -106,7 +109,7 @@ TEST(ConfigFile, LoadingAndSavingByTheFileRules) {
     ConfigRecord expected = sample_record();
     c.change(expected);
     EXPECT_TRUE(config == expected) << c.what;
-    save_config();
+    EXPECT_EQ(setup_test::run_with_keys("", save_config).status, 0) << c.what;
     EXPECT_EQ(file_bytes("CONFIG10.VZ"), c.saved) << c.what;
   }
 }

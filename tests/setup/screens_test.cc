@@ -160,12 +160,13 @@ TEST(Screens, ColourNames) {
       {"R", 4}, {"LR", 12}, {"B", 1}, {"LB", 9}, {"W", 15}, {"Y", 14}, {"C", 3}, {"LC", 11},
       {"LRX", 12}, {"lr", -1}, {"R ", -1}, {"", -1}, {"X", -1},
   };
-  start_console_with_keys("");
-  for (const NameCase& c : cases) {
-    console::set_text_color(2);
-    set_color_by_name(c.name);
-    EXPECT_EQ(console::screen().colour, c.colour < 0 ? 2 : c.colour) << '"' << c.name << '"';
-  }
+  run_with_keys("", [&] {
+    for (const NameCase& c : cases) {
+      console::set_text_color(2);
+      set_color_by_name(c.name);
+      EXPECT_EQ(console::screen().colour, c.colour < 0 ? 2 : c.colour) << '"' << c.name << '"';
+    }
+  });
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "setup_run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +9,7 @@
 
 #include "console/console.h"
 #include "setup/screens.h"
+#include "tests/support/fake_terminal.h"
 
 namespace setup_test {
 
@@ -39,15 +38,6 @@ std::string file_bytes(const std::string& path) {
   return s.str();
 }
 
-void start_console_with_keys(const std::string& keys) {
-  int fds[2];
-  if (pipe(fds) != 0) std::abort();
-  fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
-  if (write(fds[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::abort();
-  close(fds[1]);
-  console::start(fds[0], open("/dev/null", O_WRONLY));
-}
-
 namespace {
 
 std::vector<console::Screen>* waits = nullptr;
@@ -56,16 +46,14 @@ void keep_screen(const console::Screen& s) { waits->push_back(s); }
 
 }  // namespace
 
-SetupRun run_with_keys(const std::string& keys, void (*body)()) {
+SetupRun run_with_keys(const std::string& keys, const std::function<void()>& body) {
   SetupRun run;
-  start_console_with_keys(keys);
+  fake_terminal::set({.keys = keys});
   waits = &run.waits;
-  console::set_key_wait_observer(keep_screen);
-  try {
+  run.status = console::run([&] {
+    console::set_key_wait_observer(keep_screen);
     body();
-  } catch (const console::ProgramEnd& end) {
-    run.status = end.status;
-  }
+  });
   console::set_key_wait_observer(nullptr);
   run.last = console::screen();
   return run;

@@ -1,7 +1,8 @@
 // Runs setup's code in this process on a temporary folder, with keys from
-// a pipe, and keeps every screen it waited on.
+// a string (the fake terminal), and keeps every screen it waited on.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,6 @@ struct TempFolder {
 void put_file(const std::string& path, const std::string& bytes);
 std::string file_bytes(const std::string& path);
 
-// Starts the console with these keys as input (then end of input) and plain
-// output thrown away.
-void start_console_with_keys(const std::string& keys);
-
 struct SetupRun {
   int status = 0;                         // the exit status the run ended with
   std::vector<console::Screen> waits;     // the screen at each read_key
@@ -33,8 +30,9 @@ struct SetupRun {
 // Runs the whole of setup in the current folder.
 SetupRun run_setup_with_keys(const std::string& keys);
 
-// Runs body (one settings menu, say) with the console started on keys.
-SetupRun run_with_keys(const std::string& keys, void (*body)());
+// Runs body (one settings menu, say) on the console with these keys as
+// input (then its end) and plain output.
+SetupRun run_with_keys(const std::string& keys, const std::function<void()>& body);
 
 // One piece of a screen row: text in a colour.
 struct Piece {

@@ -1,0 +1,93 @@
+#include "tests/support/fake_terminal.h"
+
+#include <chrono>
+
+namespace console::terminal {
+namespace {
+
+fake_terminal::Settings settings;
+std::string written;
+std::size_t next_key_byte = 0;
+KeyDecoder decoder;
+std::chrono::milliseconds clock{0};  // time moves only when waiting would
+bool is_open = false;
+bool request_given = false;
+bool stopped = false;
+bool ended = false;
+
+bool request_due() {
+  return !request_given && settings.end_request_after >= 0 &&
+         next_key_byte >= static_cast<std::size_t>(settings.end_request_after);
+}
+
+}  // namespace
+
+void open(bool) {
+  is_open = true;
+  next_key_byte = 0;
+  decoder = KeyDecoder{};
+  decoder.utf8_input = settings.utf8;
+  request_given = stopped = ended = false;
+}
+
+void close() { is_open = false; }
+
+bool output_is_terminal() { return settings.output_is_terminal; }
+bool utf8_locale() { return settings.utf8; }
+
+bool keys_pending() { return next_key_byte < settings.keys.size() || decoder_pending(decoder); }
+
+Wait read_keys(DecodedKeys& keys) {
+  keys = DecodedKeys{};
+  if (request_due()) return Wait::interrupted;
+  if (next_key_byte >= settings.keys.size()) {
+    if (!decoder_pending(decoder)) return Wait::end_of_input;
+    clock = decoder_deadline(decoder);  // the rest of the sequence never comes
+    keys = decode_timeout(decoder, clock);
+    return Wait::keys;
+  }
+  const auto byte = static_cast<unsigned char>(settings.keys[next_key_byte++]);
+  if (settings.input_is_terminal)
+    keys = decode_byte(decoder, byte, clock);
+  else
+    keys = DecodedKeys{{Key{byte, false}}, 1};
+  return Wait::keys;
+}
+
+int write_all(std::string_view bytes) {
+  written += bytes;
+  return 0;
+}
+
+void size(int& columns, int& rows) {
+  columns = settings.columns;
+  rows = settings.rows;
+}
+
+bool take_redraw_request() { return false; }
+
+EndRequest take_end_request() {
+  if (!request_due()) return EndRequest::none;
+  request_given = true;
+  if (settings.end_request == EndRequest::stop) stopped = true;
+  return settings.end_request;
+}
+
+int stop_status() { return 143; }  // as a POSIX program ended by SIGTERM
+
+void end_as_requested() { ended = stopped; }
+
+}  // namespace console::terminal
+
+namespace fake_terminal {
+
+void set(const Settings& s) {
+  console::terminal::settings = s;
+  console::terminal::written.clear();
+}
+
+const std::string& output() { return console::terminal::written; }
+bool closed() { return !console::terminal::is_open; }
+bool ended_by_request() { return console::terminal::ended; }
+
+}  // namespace fake_terminal
