@@ -18,11 +18,9 @@ using setup::ConfigRecord;
 // Values no load leaves behind, so a field that a load fails to set shows.
 ConfigRecord sentinel_record() {
   ConfigRecord r;
-  for (std::string* field :
-       {&r.hours_between_calls, &r.new_users_validated, &r.quick_login, &r.staff_room_password, &r.access_password,
-        &r.sysop_password, &r.files_path, &r.messages_path, &r.com_port, &r.max_baud_rate, &r.sysop_handle,
-        &r.complex_name})
-    *field = std::string(50, '\r');  // a line end never enters a field, nor do 50 characters
+  for (const setup::ConfigField& f : setup::config_fields) {
+    if (f.text != nullptr) r.*f.text = std::string(50, '\r');  // a line end never enters a field, nor do 50 characters
+  }
   r.minutes_per_call = 12345;
   r.min_post_call_ratio = -12345;
   return r;
@@ -31,14 +29,12 @@ ConfigRecord sentinel_record() {
 // Loads CONFIG10.VZ into a fresh console; returns the record and the pending
 // failure the load left.
 ConfigRecord load(int& pending) {
-  fuzz::start_console(fuzz::null_fd(), fuzz::null_fd());
   setup::config = sentinel_record();
-  try {
+  const int status = fuzz::run("", [&] {
     setup::load_config();
-  } catch (const console::ProgramEnd& end) {
-    fuzz::fail("load_config ended the program with status %d although the file is there", end.status);
-  }
-  pending = console::pending_error();
+    pending = console::pending_error();
+  });
+  if (status != 0) fuzz::fail("load_config ended the program with status %d although the file is there", status);
   return setup::config;
 }
 
@@ -50,29 +46,18 @@ void check_field(const std::string& text, std::size_t max, int line) {
 }
 
 void check_fields(const ConfigRecord& r) {
-  check_field(r.hours_between_calls, 40, 1);
-  check_field(r.new_users_validated, 1, 2);
-  check_field(r.quick_login, 1, 3);
-  check_field(r.staff_room_password, 20, 4);
-  check_field(r.access_password, 10, 5);
-  check_field(r.sysop_password, 10, 6);
-  check_field(r.files_path, 40, 7);
-  check_field(r.messages_path, 40, 8);
-  check_field(r.com_port, 40, 9);
-  check_field(r.max_baud_rate, 40, 10);
-  check_field(r.sysop_handle, 40, 11);
-  check_field(r.complex_name, 40, 12);
+  int line = 0;
+  for (const setup::ConfigField& f : setup::config_fields) {
+    ++line;
+    if (f.text != nullptr) check_field(r.*f.text, f.max, line);
+  }
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::enter_private_folder("fuzz_config_loader");
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::write_file(setup::config_file_name, data, size);
+  fuzz::clear_files();
+  fuzz::put_file(setup::config_file_name, data, size);
 
   int first_pending = 0;
   const ConfigRecord first = load(first_pending);
@@ -80,17 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string first_text = setup::config_file_text(first);
 
   // The save, as setup makes it when the sysop leaves the main menu.
-  try {
-    setup::save_config();
-  } catch (const console::ProgramEnd& end) {
-    fuzz::fail("save_config failed with status %d", end.status);
-  }
-  const std::optional<std::string> saved = fuzz::read_file(setup::config_file_name);
+  if (const int status = fuzz::run("", setup::save_config)) fuzz::fail("save_config failed with status %d", status);
+  const std::optional<std::string> saved = fuzz::file(setup::config_file_name);
   if (!saved) fuzz::fail("the save left no CONFIG10.VZ");
   if (*saved != first_text)
     fuzz::fail("the save wrote %s, not the record's text %s", fuzz::shown(*saved).c_str(),
                fuzz::shown(first_text).c_str());
-  if (fuzz::folder_entries() != std::set<std::string>{setup::config_file_name})
+  if (fuzz::file_names() != std::set<std::string>{setup::config_file_name})
     fuzz::fail("the save left other files beside CONFIG10.VZ");
 
   int second_pending = 0;
@@ -101,11 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                fuzz::shown(first_text).c_str(), fuzz::shown(setup::config_file_text(second)).c_str(), first_pending);
 
   // And the save of the reloaded record writes the same bytes again.
-  try {
-    setup::save_config();
-  } catch (const console::ProgramEnd& end) {
-    fuzz::fail("the second save failed with status %d", end.status);
-  }
-  if (fuzz::read_file(setup::config_file_name) != saved) fuzz::fail("the second save wrote other bytes");
+  if (const int status = fuzz::run("", setup::save_config))
+    fuzz::fail("the second save failed with status %d", status);
+  if (fuzz::file(setup::config_file_name) != saved) fuzz::fail("the second save wrote other bytes");
   return 0;
 }

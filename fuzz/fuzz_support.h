@@ -1,10 +1,11 @@
-// Helpers shared by the fuzz targets: a private working folder, whole-file
-// reads and writes, the console started without taking over the fuzzer's
-// crash handlers, and the failure report that makes libFuzzer keep the input.
+// Helpers shared by the fuzz targets: runs of the console on the fake
+// terminal, the game files in memory, and the failure report that makes
+// libFuzzer keep the input.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,25 +16,17 @@ namespace fuzz {
 // Reports a broken property and aborts, so the fuzzer saves the input.
 [[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Creates a private folder under $TMPDIR (or /tmp) and makes it the current
-// folder for the rest of the run; it is removed again at exit.
-void enter_private_folder(const char* target_name);
+// Runs body on the console with these bytes as its input (each byte a key,
+// then the input's end) and plain output; gives the exit status.
+int run(std::string_view keys, const std::function<void()>& body);
 
-// A descriptor of /dev/null, opened once.
-int null_fd();
-
-// console::start on the given descriptors, keeping the signal handlers the
-// fuzzer and the sanitizers installed (the console installs its own for the
-// fatal signals, which would hide a crash from the fuzzer).
-void start_console(int in_fd, int out_fd);
-
-void write_file(const char* name, const std::uint8_t* data, std::size_t size);
-// The file's bytes, or nothing when it does not exist.
-std::optional<std::string> read_file(const char* name);
-void remove_file(const char* name);
-
-// The names in the current folder, "." and ".." left out.
-std::set<std::string> folder_entries();
+// The game files, in memory (memory_files.cc).
+void clear_files();
+void put_file(const std::string& name, const std::uint8_t* data, std::size_t size);
+// The file's bytes, or nothing when there is no such file.
+std::optional<std::string> file(const std::string& name);
+// The names of all files, temporary ones too.
+std::set<std::string> file_names();
 
 // Printable form of a few bytes for failure reports.
 std::string shown(std::string_view bytes);

@@ -7,21 +7,19 @@
 //   by one of the PC's scan codes. A printable ASCII byte that arrives with
 //   no sequence open is that character, and after a quiet second no sequence
 //   is left open.
-// - through a pipe into read_line and read_number, the way a run with its
-//   input redirected reads keys: the first eight bytes choose each call (line
+// - as the input of a run into read_line and read_number, the way a run
+//   with its input redirected reads keys: the first eight bytes choose each call (line
 //   or number, masked or not, the maximum length), the rest is the stream. A
 //   line never holds more than its maximum (nor more than 126 characters)
 //   and never a control character; the run ends only at the end of the input
 //   or at Ctrl-C (status 255) or at a word that is no number (106, only from
 //   read_number).
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 #include "console/console.h"
 #include "console/key_decoder.h"
@@ -93,23 +91,9 @@ void check_line_input(const std::uint8_t* data, std::size_t size) {
   const std::uint8_t* stream = data + std::min(size, header_size);
   const std::size_t stream_size = size - std::min(size, header_size);
 
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) fuzz::fail("no pipe: %s", std::strerror(errno));
-  if (fcntl(pipe_fds[1], F_SETPIPE_SZ, 1 << 20) < static_cast<int>(stream_size))
-    fuzz::fail("the pipe cannot hold %zu bytes", stream_size);
-  std::size_t done = 0;
-  while (done < stream_size) {
-    const ssize_t n = ::write(pipe_fds[1], stream + done, stream_size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fuzz::fail("cannot fill the pipe: %s", std::strerror(errno));
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(pipe_fds[1]);
-
-  fuzz::start_console(pipe_fds[0], fuzz::null_fd());
   bool last_was_number = false;
-  int status = -1;
-  try {
+  const std::string_view keys(reinterpret_cast<const char*>(stream), stream_size);
+  const int status = fuzz::run(keys, [&] {
     // Each call takes at least one byte, so the input runs out in time.
     for (std::size_t call = 0;; ++call) {
       const std::uint8_t h = header[call % header_size];
@@ -127,10 +111,7 @@ void check_line_input(const std::uint8_t* data, std::size_t size) {
       for (unsigned char c : line)
         if (c < 32 || c == 127) fuzz::fail("read_line gave the control character %d", c);
     }
-  } catch (const console::ProgramEnd& end) {
-    status = end.status;
-  }
-  ::close(pipe_fds[0]);
+  });
   if (status != 255 && !(status == 106 && last_was_number))
     fuzz::fail("the input ended the run with status %d (in %s)", status, last_was_number ? "read_number" : "read_line");
 }
@@ -139,6 +120,6 @@ void check_line_input(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   check_decoder(data, size);
-  if (size <= header_size + 65536) check_line_input(data, size);
+  check_line_input(data, size);
   return 0;
 }

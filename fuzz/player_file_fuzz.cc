@@ -2,7 +2,7 @@
 // - in memory: records 1 to 199 are cut from the input (repeated as often as
 //   it takes to fill them), each is decoded and checked against the record's
 //   bytes, and the bulletin text of the table is checked against the layout;
-// - through the files: the input is USERFILE.VZ and the bulletin program runs
+// - through the files (in memory): the input is USERFILE.VZ and the bulletin program runs
 //   as a whole. A file shorter than 200 records must end with error 100 and
 //   no bulletin; any other must give a VZBG10.TXT holding the bulletin text
 //   of its records 1 to 199, laid out as above, and no temporary file.
@@ -189,39 +189,28 @@ void check_in_memory(const std::uint8_t* data, std::size_t size) {
 }
 
 void check_through_files(const std::uint8_t* data, std::size_t size) {
-  fuzz::write_file("USERFILE.VZ", data, size);
-  fuzz::start_console(fuzz::null_fd(), fuzz::null_fd());
-  int status = 0;
-  try {
-    bulletin::run_bulletin();
-  } catch (const console::ProgramEnd& end) {
-    status = end.status;
-  }
-  const std::optional<std::string> written = fuzz::read_file("VZBG10.TXT");
+  fuzz::clear_files();
+  fuzz::put_file("USERFILE.VZ", data, size);
+  const int status = fuzz::run("", bulletin::run_bulletin);
+  const std::optional<std::string> written = fuzz::file("VZBG10.TXT");
   if (size < file_minimum) {
     if (status != 100) fuzz::fail("a player file of %zu bytes ended with status %d, not 100", size, status);
     if (written) fuzz::fail("a player file of %zu bytes left a bulletin", size);
-    if (fuzz::folder_entries() != std::set<std::string>{"USERFILE.VZ"})
+    if (fuzz::file_names() != std::set<std::string>{"USERFILE.VZ"})
       fuzz::fail("the failed run left files behind");
     return;
   }
   if (status != 0) fuzz::fail("a player file of %zu bytes ended with status %d", size, status);
   if (!written) fuzz::fail("a player file of %zu bytes gave no bulletin", size);
-  if (fuzz::folder_entries() != std::set<std::string>{"USERFILE.VZ", "VZBG10.TXT"})
+  if (fuzz::file_names() != std::set<std::string>{"USERFILE.VZ", "VZBG10.TXT"})
     fuzz::fail("the run left files beside USERFILE.VZ and VZBG10.TXT");
   const PlayerTable players = table_from(data, size, record_size, false);
   check_bulletin(*written, players);
   if (*written != bulletin::bulletin_text(players, [](int) {}))
     fuzz::fail("VZBG10.TXT differs from the bulletin text of records 1 to 199");
-  fuzz::remove_file("VZBG10.TXT");
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::enter_private_folder("fuzz_player_file");
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   check_in_memory(data, size);
