@@ -151,8 +151,6 @@ namespace {
 class ReadPlayers : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_folder = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path);
     null_fd = open("/dev/null", O_RDWR);
     ASSERT_GE(null_fd, 0);
     console::start(null_fd, null_fd);
@@ -160,7 +158,6 @@ class ReadPlayers : public ::testing::Test {
   void TearDown() override {
     console::finish(0);
     close(null_fd);
-    std::filesystem::current_path(old_folder);
   }
   // The status the program would end with, or -1 when read_players returns.
   // Each call is a run of its own, on a fresh console.
@@ -174,8 +171,7 @@ class ReadPlayers : public ::testing::Test {
       return e.status;
     }
   }
-  bulletin_test::TempFolder folder;
-  std::filesystem::path old_folder;
+  test_support::CurrentTempFolder folder;
   int null_fd = -1;
 };
 
@@ -187,7 +183,7 @@ TEST_F(ReadPlayers, FillsRowIFromRecordIForRecords1To199) {
       {.record = 199, .name = "Last", .kills = -3},
       {.record = 200, .name = "Beyond", .experience = 7},
   };
-  bulletin_test::write_file("USERFILE.VZ", bulletin_test::player_file_bytes(players, 201));
+  test_support::write_file("USERFILE.VZ", bulletin_test::player_file_bytes(players, 201));
   bulletin::PlayerTable table{};
   bool opened = false;
   ASSERT_EQ(end_status(table, opened), -1);
@@ -216,12 +212,12 @@ TEST_F(ReadPlayers, EndsWithError100ForAFileCutAnywhereBeforeRecord200) {
     if (boundary < full.size()) sizes.push_back(boundary + 47);
   }
   for (const std::size_t size : sizes) {
-    bulletin_test::write_file("USERFILE.VZ", full.substr(0, size));
+    test_support::write_file("USERFILE.VZ", full.substr(0, size));
     bulletin::PlayerTable table{};
     bool opened = false;
     EXPECT_EQ(end_status(table, opened), 100) << size << " bytes";
   }
-  bulletin_test::write_file("USERFILE.VZ", full);
+  test_support::write_file("USERFILE.VZ", full);
   bulletin::PlayerTable table{};
   bool opened = false;
   EXPECT_EQ(end_status(table, opened), -1);
@@ -237,7 +233,7 @@ TEST_F(ReadPlayers, GivesFalseAndLeavesTheTableWhenTheFileCannotBeOpened) {
   const Case cases[] = {
       {"no file", [] {}},
       {"a folder of that name", [] { std::filesystem::create_directory("USERFILE.VZ"); }},
-      {"only a name that differs by more than case", [] { bulletin_test::write_file("USERFILE.VZZ", "x"); }},
+      {"only a name that differs by more than case", [] { test_support::write_file("USERFILE.VZZ", "x"); }},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all("USERFILE.VZ");
@@ -254,7 +250,7 @@ TEST_F(ReadPlayers, GivesFalseAndLeavesTheTableWhenTheFileCannotBeOpened) {
 }
 
 TEST_F(ReadPlayers, FindsALowerCasePlayerFile) {
-  bulletin_test::write_file("userfile.vz", bulletin_test::player_file_bytes({{.record = 1, .name = "Low"}}, 200));
+  test_support::write_file("userfile.vz", bulletin_test::player_file_bytes({{.record = 1, .name = "Low"}}, 200));
   bulletin::PlayerTable table{};
   bool opened = false;
   ASSERT_EQ(end_status(table, opened), -1);

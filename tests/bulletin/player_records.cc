@@ -1,7 +1,5 @@
 #include "player_records.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace bulletin_test {
@@ -38,19 +36,6 @@ std::string player_file_bytes(const std::vector<TestPlayer>& players, int record
                   reinterpret_cast<const char*>(r.data()), r.size());
   }
   return bytes;
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
 }
 
 }  // namespace bulletin_test

@@ -33,10 +33,4 @@ RecordBytes record_of(const TestPlayer& player, unsigned char fill = 0);
 // other record all zero.
 std::string player_file_bytes(const std::vector<TestPlayer>& players, int record_count = 200);
 
-// Writes bytes to path, replacing the file.
-void write_file(const std::string& path, const std::string& bytes);
-
-// The whole content of path ("" when it cannot be read).
-std::string read_file(const std::string& path);
-
 }  // namespace bulletin_test

@@ -1,6 +1,5 @@
 #include "program_run.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -40,7 +39,7 @@ namespace {
 RunResult run_program(const std::string& binary, const std::string& folder, const RunOptions& options) {
   // The build tree may be closed to other users: an ordinary user runs a
   // copy from a folder open to everyone.
-  TempFolder copy_folder;
+  test_support::TempFolder copy_folder;
   std::string program = binary;
   if (options.as_nobody && geteuid() == 0) {
     std::filesystem::permissions(copy_folder.path, std::filesystem::perms::owner_all |
@@ -74,24 +73,6 @@ RunResult run_program(const std::string& binary, const std::string& folder, cons
   }
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   return result;
-}
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "bulletin-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
-}
-
-std::vector<std::string> entries_of(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace bulletin_test

@@ -5,6 +5,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "tests/support/test_files.h"
+
 namespace bulletin_test {
 
 struct RunOptions {
@@ -22,19 +24,5 @@ struct RunResult {
 // Runs binary with the folder as current directory and standard input from
 // /dev/null.
 RunResult run_program(const std::string& binary, const std::string& folder, const RunOptions& options = {});
-
-// A fresh folder under the system's temporary folder, removed with its
-// content on destruction.
-struct TempFolder {
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string path;
-  std::string file(const std::string& name) const { return path + "/" + name; }
-};
-
-// The names in folder, sorted, without "." and "..".
-std::vector<std::string> entries_of(const std::string& folder);
 
 }  // namespace bulletin_test

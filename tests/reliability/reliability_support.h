@@ -1,6 +1,6 @@
-// Shared pieces of the reliability tests: folders and files, the run-time
-// error report, the configuration file's fourteen fields, and the figures
-// the tests print for scripts/reliability_figures.sh.
+// Shared pieces of the reliability tests: the run-time error report, the
+// configuration file's fourteen fields, and the figures the tests print for
+// scripts/reliability_figures.sh.
 #pragma once
 
 #include <array>
@@ -10,24 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/test_files.h"
+
 namespace reliability {
 
-// A fresh folder under the system's temporary folder, removed with its
-// content on destruction.
-struct Folder {
-  Folder();
-  ~Folder();
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  std::string path;
-  std::string file(const std::string& name) const { return path + "/" + name; }
-};
+using Folder = test_support::TempFolder;
+using test_support::entries_of;
+using test_support::read_file;
+using test_support::write_file;
 
-void write_file(const std::string& path, std::string_view bytes);
-// The whole content; nullopt when the file cannot be read.
-std::optional<std::string> read_file(const std::string& path);
-// The names in the folder, sorted, without "." and "..".
-std::vector<std::string> entries_of(const std::string& folder);
 // Problems with the folder's names: anything but the expected names (a
 // temporary file left beside them, say). Empty when there are none.
 std::string unexpected_entries(const std::string& folder, const std::vector<std::string>& expected);

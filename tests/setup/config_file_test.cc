@@ -15,8 +15,8 @@
 namespace setup {
 namespace {
 
-using setup_test::file_bytes;
-using setup_test::put_file;
+using setup_test::read_file;
+using setup_test::write_file;
 using setup_test::TempFolder;
 
 const std::string sample =
@@ -44,7 +44,7 @@ ConfigRecord sample_record() {
 
 // Loads bytes as CONFIG10.VZ; gives the pending failure left by loading.
 int load_bytes(const std::string& bytes) {
-  put_file("CONFIG10.VZ", bytes);
+  write_file("CONFIG10.VZ", bytes);
   setup_test::start_console_with_keys("");
   config = ConfigRecord{};
   load_config();
@@ -107,7 +107,7 @@ TEST(ConfigFile, LoadingAndSavingByTheFileRules) {
     c.change(expected);
     EXPECT_TRUE(config == expected) << c.what;
     save_config();
-    EXPECT_EQ(file_bytes("CONFIG10.VZ"), c.saved) << c.what;
+    EXPECT_EQ(read_file("CONFIG10.VZ"), c.saved) << c.what;
   }
 }
 
@@ -132,16 +132,16 @@ TEST(ConfigFile, AFolderOfThatNameCountsAsMissing) {
 
 TEST(ConfigFile, ALowerCaseNameIsUsedAndKeptOnSaving) {
   TempFolder folder;
-  put_file("config10.vz", "7\r\n");
+  write_file("config10.vz", "7\r\n");
   setup_test::SetupRun run = setup_test::run_setup_with_keys("x0");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(file_bytes("config10.vz"), "7\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n");
+  EXPECT_EQ(read_file("config10.vz"), "7\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n");
   EXPECT_FALSE(std::filesystem::exists("CONFIG10.VZ"));
 }
 
 TEST(ConfigFile, SavingKeepsThePermissionBits) {
   TempFolder folder;
-  put_file("CONFIG10.VZ", sample);
+  write_file("CONFIG10.VZ", sample);
   chmod("CONFIG10.VZ", 0640);
   EXPECT_EQ(setup_test::run_setup_with_keys("x0").status, 0);
   struct stat st;
@@ -152,7 +152,7 @@ TEST(ConfigFile, SavingKeepsThePermissionBits) {
 TEST(ConfigFile, AFailedSaveLeavesTheOldFileAndReportsTheError) {
   TempFolder folder;
   const std::string old_bytes = sample + "\x1a";  // a save would drop the Ctrl-Z
-  put_file("CONFIG10.VZ", old_bytes);
+  write_file("CONFIG10.VZ", old_bytes);
   for (rlim_t limit : {rlim_t{0}, rlim_t{50}}) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -169,7 +169,7 @@ TEST(ConfigFile, AFailedSaveLeavesTheOldFileAndReportsTheError) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), limit == 0 ? EFBIG : 101) << limit;
-    EXPECT_EQ(file_bytes("CONFIG10.VZ"), old_bytes);
+    EXPECT_EQ(read_file("CONFIG10.VZ"), old_bytes);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
   }
 }

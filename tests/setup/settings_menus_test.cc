@@ -346,10 +346,10 @@ TEST(SettingsMenus, AWordThatIsNoWholeNumberEnds106) {
   // Through the whole program: an answer given before is lost with the run,
   // the file keeps what it had.
   TempFolder folder;
-  put_file("CONFIG10.VZ", sample_file);
+  write_file("CONFIG10.VZ", sample_file);
   SetupRun run = run_setup_with_keys("x4" "1New\r" "24a\r" "0" "0");
   EXPECT_EQ(run.status, 106);
-  EXPECT_EQ(file_bytes("CONFIG10.VZ"), sample_file);
+  EXPECT_EQ(read_file("CONFIG10.VZ"), sample_file);
 }
 
 TEST(SettingsMenus, OneKeyAnswersAreStoredAsPressed) {
@@ -547,11 +547,11 @@ TEST(SettingsMenus, SeveralAnswersInOneVisitAllStay) {
   // Answers in several menus of one run reach the file with the main
   // menu's save.
   TempFolder folder;
-  put_file("CONFIG10.VZ", sample_file);
+  write_file("CONFIG10.VZ", sample_file);
   run = run_setup_with_keys("x" "1" "1Alpha\r" "2Beta\r" "0" "2" "1D:\\G\r" "0" "3" "29600\r" "0" "4" "2-5\r" "7y"
                             "4Key\r" "0" "0");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(file_bytes("CONFIG10.VZ"),
+  EXPECT_EQ(read_file("CONFIG10.VZ"),
             "4\r\nY\r\ny\r\nKey\r\nAlpha\r\nBeta\r\nD:\\G\r\nC:\\GAME\\MSG\r\n1016\r\n9600\r\n"
             "The Sysop\r\nTower of Skarn\r\n-5\r\n10\r\n");
 }

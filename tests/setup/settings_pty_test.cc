@@ -35,7 +35,7 @@ struct SetupRun {
     if (!session.send(" ")) return testing::AssertionFailure() << "cannot send";
     return shows(session, main_menu());
   }
-  std::string config() const { return read_file(folder.file("CONFIG10.VZ")); }
+  std::string config() const { return read_file(folder.file("CONFIG10.VZ")).value_or(""); }
 
   GameFolder folder;  // declared first: made before the session starts
   Session session;

@@ -5,39 +5,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "console/console.h"
 #include "setup/screens.h"
 
 namespace setup_test {
-
-namespace fs = std::filesystem;
-
-TempFolder::TempFolder() {
-  char name[] = "/tmp/setup_test.XXXXXX";
-  path = mkdtemp(name);
-  old_path = fs::current_path();
-  fs::current_path(path);
-}
-
-TempFolder::~TempFolder() {
-  fs::current_path(old_path);
-  fs::remove_all(path);
-}
-
-void put_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void start_console_with_keys(const std::string& keys) {
   int fds[2];
