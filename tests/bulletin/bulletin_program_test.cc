@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "player_records.h"
-#include "program_run.h"
+#include "tests/support/child_run.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
-using bulletin_test::RunOptions;
-using bulletin_test::RunResult;
+using test_support::ChildOptions;
+using test_support::ChildResult;
 using test_support::TempFolder;
 using bulletin_test::TestPlayer;
 
@@ -23,8 +24,10 @@ const std::string progress_output = "Reading USERFILE.VZ\nCreating VZBG10.TXT\n1
 const std::string missing_output = "Reading USERFILE.VZ\nCan't find USERFILE.VZ!\n";
 const std::string old_bulletin = "old bulletin\r\n";
 
-RunResult run_in(const TempFolder& folder, const RunOptions& options = {}) {
-  return bulletin_test::run_program(BULLETIN_BINARY, folder.path, options);
+// Standard output to a pipe; standard error stays the test's.
+ChildResult run_in(const TempFolder& folder, ChildOptions options = {}) {
+  options.error_to_output = false;
+  return test_support::run_child(BULLETIN_BINARY, folder.path, options);
 }
 
 std::vector<TestPlayer> sample_players() {
@@ -139,8 +142,8 @@ mode_t permission_bits(const std::string& path) {
 TEST(BulletinProgram, WritesTheWholeBulletinAndShowsItsProgress) {
   TempFolder folder;
   test_support::write_file(folder.file("USERFILE.VZ"), sample_file_with_outer_records());
-  const RunResult run = run_in(folder);
-  EXPECT_EQ(run.exit_status, 0);
+  const ChildResult run = run_in(folder);
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, progress_output);
   EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")), sample_bulletin);
   EXPECT_EQ(test_support::entries_of(folder.path), (std::vector<std::string>{"USERFILE.VZ", "VZBG10.TXT"}));
@@ -149,7 +152,7 @@ TEST(BulletinProgram, WritesTheWholeBulletinAndShowsItsProgress) {
 TEST(BulletinProgram, IgnoresRecordZeroAndRecordsFrom200On) {
   TempFolder folder;
   test_support::write_file(folder.file("USERFILE.VZ"), bulletin_test::player_file_bytes(sample_players(), 200));
-  ASSERT_EQ(run_in(folder).exit_status, 0);
+  ASSERT_EQ(run_in(folder).status, 0);
   EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")), sample_bulletin);
 }
 
@@ -168,8 +171,8 @@ TEST(BulletinProgram, ReportsAPlayerFileItCannotOpenAndLeavesTheBulletin) {
     TempFolder folder;
     if (c.make_folder) std::filesystem::create_directory(folder.file("USERFILE.VZ"));
     if (c.old_bulletin_there) test_support::write_file(folder.file("VZBG10.TXT"), old_bulletin);
-    const RunResult run = run_in(folder);
-    EXPECT_EQ(run.exit_status, 0) << c.what;
+    const ChildResult run = run_in(folder);
+    EXPECT_EQ(run.status, 0) << c.what;
     EXPECT_EQ(run.output, missing_output) << c.what;
     if (c.old_bulletin_there) {
       EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")), old_bulletin) << c.what;
@@ -188,8 +191,8 @@ TEST(BulletinProgram, EndsWithError100WhenAPlayerRecordIsIncomplete) {
       TempFolder folder;
       test_support::write_file(folder.file("USERFILE.VZ"), full.substr(0, size));
       if (old_bulletin_there) test_support::write_file(folder.file("VZBG10.TXT"), old_bulletin);
-      const RunResult run = run_in(folder);
-      EXPECT_EQ(run.exit_status, 100) << size << " bytes";
+      const ChildResult run = run_in(folder);
+      EXPECT_EQ(run.status, 100) << size << " bytes";
       EXPECT_TRUE(std::regex_match(run.output, report)) << size << " bytes: " << run.output;
       const std::vector<std::string> expected_entries =
           old_bulletin_there ? std::vector<std::string>{"USERFILE.VZ", "VZBG10.TXT"}
@@ -208,8 +211,8 @@ TEST(BulletinProgram, KeepsTheOldBulletinWholeWhenTheNewOneCannotBeWritten) {
   test_support::write_file(folder.file("VZBG10.TXT"), old_bulletin);
   // The new bulletin is over 2,000 bytes: the first write stops short at the
   // limit.
-  const RunResult run = run_in(folder, {.file_size_limit = 1000});
-  EXPECT_EQ(run.exit_status, 101);
+  const ChildResult run = run_in(folder, {.file_size_limit = 1000});
+  EXPECT_EQ(run.status, 101);
   const std::regex report(
       "Reading USERFILE\\.VZ\nCreating VZBG10\\.TXT\n1 2 3 4 5 Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r?\n");
   EXPECT_TRUE(std::regex_match(run.output, report)) << run.output;
@@ -234,8 +237,8 @@ TEST(BulletinProgram, LeavesNoTemporaryFileWhenTheProgressCannotBeShown) {
     // With standard output in a file, the size limit stops a progress write
     // while the new bulletin is being made.
     const std::string output = elsewhere.file("output");
-    const RunResult run = run_in(folder, {.file_size_limit = c.limit, .output_file = output});
-    EXPECT_EQ(run.exit_status, EFBIG) << c.limit;
+    const ChildResult run = run_in(folder, {.output = test_support::Output::file, .output_path = output, .file_size_limit = c.limit});
+    EXPECT_EQ(run.status, EFBIG) << c.limit;
     EXPECT_EQ(test_support::read_file(output), c.shown) << c.limit;
     EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")), old_bulletin) << c.limit;
     EXPECT_EQ(test_support::entries_of(folder.path), (std::vector<std::string>{"USERFILE.VZ", "VZBG10.TXT"}))
@@ -252,8 +255,8 @@ TEST(BulletinProgram, ReportsABulletinItCannotCreateBeforeAnyCategory) {
                          std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
                          std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
   std::filesystem::permissions(folder.path, read_only);
-  const RunResult run = run_in(folder, {.as_nobody = true});
-  EXPECT_EQ(run.exit_status, EACCES);
+  const ChildResult run = run_in(folder, {.as_nobody = true});
+  EXPECT_EQ(run.status, EACCES);
   const std::regex report(
       "Reading USERFILE\\.VZ\nCreating VZBG10\\.TXT\nRuntime error 013 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r?\n");
   EXPECT_TRUE(std::regex_match(run.output, report)) << run.output;
@@ -269,8 +272,8 @@ TEST(BulletinProgram, ReadsAPlayerFileItMayNotWrite) {
   std::filesystem::permissions(folder.file("USERFILE.VZ"), std::filesystem::perms::owner_read |
                                                                std::filesystem::perms::group_read |
                                                                std::filesystem::perms::others_read);
-  const RunResult run = run_in(folder, {.as_nobody = true});
-  EXPECT_EQ(run.exit_status, 0);
+  const ChildResult run = run_in(folder, {.as_nobody = true});
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, progress_output);
   EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")), sample_bulletin);
 }
@@ -279,8 +282,8 @@ TEST(BulletinProgram, UsesLowerCaseFilesUnderTheirOwnNames) {
   TempFolder folder;
   test_support::write_file(folder.file("userfile.vz"), sample_file_with_outer_records());
   test_support::write_file(folder.file("vzbg10.txt"), old_bulletin);
-  const RunResult run = run_in(folder);
-  EXPECT_EQ(run.exit_status, 0);
+  const ChildResult run = run_in(folder);
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, progress_output);
   EXPECT_EQ(test_support::read_file(folder.file("vzbg10.txt")), sample_bulletin);
   EXPECT_EQ(test_support::entries_of(folder.path), (std::vector<std::string>{"userfile.vz", "vzbg10.txt"}));
@@ -306,7 +309,7 @@ TEST(BulletinProgram, KeepsTheBulletinsPermissionBitsOrGivesNewOnesLessTheUmask)
       test_support::write_file(folder.file("VZBG10.TXT"), old_bulletin);
       ASSERT_EQ(chmod(folder.file("VZBG10.TXT").c_str(), c.old_mode), 0);
     }
-    ASSERT_EQ(run_in(folder, {.umask = c.umask}).exit_status, 0) << c.what;
+    ASSERT_EQ(run_in(folder, {.umask = c.umask}).status, 0) << c.what;
     EXPECT_EQ(permission_bits(folder.file("VZBG10.TXT")), c.expected) << c.what;
     EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")).value_or("").size(), 1941u) << c.what;
   }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "player_records.h"
-#include "program_run.h"
+#include "tests/support/test_files.h"
 #include "tests/support/pty_session.h"
 
 namespace {

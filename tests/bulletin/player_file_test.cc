@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "player_records.h"
-#include "program_run.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -74,6 +74,14 @@ Config sample_config() {
   return c;
 }
 
+std::vector<std::string> shim_env(const std::string& settings) {
+  std::string preload = FAULT_SHIM_PATH;
+  // A sanitized program needs its runtime first in the list.
+  const std::string asan_runtime = ASAN_RUNTIME;
+  if (!asan_runtime.empty()) preload = asan_runtime + ":" + preload;
+  return {"LD_PRELOAD=" + preload, "RELIABILITY_FAULTS=" + settings};
+}
+
 std::string escaped(std::string_view bytes) {
   std::string out;
   for (unsigned char ch : bytes) {

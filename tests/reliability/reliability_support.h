@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/child_run.h"
 #include "tests/support/test_files.h"
 
 namespace reliability {
@@ -18,6 +19,17 @@ using Folder = test_support::TempFolder;
 using test_support::entries_of;
 using test_support::read_file;
 using test_support::write_file;
+
+using test_support::ChildOptions;
+using test_support::ChildResult;
+using test_support::describe;
+using test_support::Output;
+using test_support::reaped_children_cpu_seconds;
+using test_support::run_child;
+
+// The environment entries that load the fault shim into a program of this
+// build with the given settings (see fault_shim.cc).
+std::vector<std::string> shim_env(const std::string& settings);
 
 // Problems with the folder's names: anything but the expected names (a
 // temporary file left beside them, say). Empty when there are none.

@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstring>
 
-#include "child_run.h"
 #include "player_records.h"
 #include "reliability_support.h"
 #include "terminal_support.h"
