@@ -82,20 +82,6 @@ std::vector<std::string> shim_env(const std::string& settings) {
   return {"LD_PRELOAD=" + preload, "RELIABILITY_FAULTS=" + settings};
 }
 
-std::string escaped(std::string_view bytes) {
-  std::string out;
-  for (unsigned char ch : bytes) {
-    if (ch >= 0x20 && ch < 0x7f && ch != '\\') {
-      out += static_cast<char>(ch);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", ch);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 void figure(const std::string& name, long long value) {
   std::printf("[figure] %s %lld\n", name.c_str(), value);
   std::fflush(stdout);

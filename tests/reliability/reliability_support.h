@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/child_run.h"
+#include "tests/support/escaped.h"
 #include "tests/support/test_files.h"
 
 namespace reliability {
@@ -62,8 +63,7 @@ std::optional<Config> parse_saved_config(std::string_view bytes);
 // A typical configuration, as a sysop would have it.
 Config sample_config();
 
-// Bytes for messages: printable as they are, the rest as \xNN.
-std::string escaped(std::string_view bytes);
+using test_support::escaped;
 
 // Figures for the summary script: prints "[figure] name value" on standard
 // output. The script adds up the values of each name over all tests.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,24 +10,13 @@
 #include "console/console.h"
 #include "setup/config_file.h"
 #include "setup_run.h"
+#include "tests/support/escaped.h"
 
 namespace setup {
 
-// Readable records in failure messages; control characters as \xNN.
+// Readable records in failure messages; unprintable bytes as \xNN.
 void PrintTo(const ConfigRecord& r, std::ostream* os) {
-  auto text = [os](const char* name, const std::string& s) {
-    *os << name << "=\"";
-    for (unsigned char ch : s) {
-      if (ch < 32 || ch == 127) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", ch);
-        *os << hex;
-      } else {
-        *os << ch;
-      }
-    }
-    *os << "\" ";
-  };
+  auto text = [os](const char* name, const std::string& s) { *os << name << "=\"" << test_support::escaped(s) << "\" "; };
   text("hours", r.hours_between_calls);
   text("new_users", r.new_users_validated);
   text("quick", r.quick_login);
