@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "player_records.h"
+#include "demo/player_records.h"
 #include "tests/support/child_run.h"
 #include "tests/support/test_files.h"
 
@@ -18,7 +18,7 @@ namespace {
 using test_support::ChildOptions;
 using test_support::ChildResult;
 using test_support::TempFolder;
-using bulletin_test::TestPlayer;
+using TestPlayer = player_records::Player;
 
 const std::string progress_output = "Reading USERFILE.VZ\nCreating VZBG10.TXT\n1 2 3 4 5 \n";
 const std::string missing_output = "Reading USERFILE.VZ\nCan't find USERFILE.VZ!\n";
@@ -53,7 +53,7 @@ std::string sample_file_with_outer_records() {
     players.push_back({.record = record, .name = "Outsider", .experience = 999999, .level = 250,
                        .crystals_a = 999999, .max_hit_points = 9999, .kills = 9999});
   }
-  return bulletin_test::player_file_bytes(players, 202);
+  return player_records::player_file_bytes(players, 202);
 }
 
 std::string text_file(const std::vector<std::string>& lines) {
@@ -151,7 +151,7 @@ TEST(BulletinProgram, WritesTheWholeBulletinAndShowsItsProgress) {
 
 TEST(BulletinProgram, IgnoresRecordZeroAndRecordsFrom200On) {
   TempFolder folder;
-  test_support::write_file(folder.file("USERFILE.VZ"), bulletin_test::player_file_bytes(sample_players(), 200));
+  test_support::write_file(folder.file("USERFILE.VZ"), player_records::player_file_bytes(sample_players(), 200));
   ASSERT_EQ(run_in(folder).status, 0);
   EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")), sample_bulletin);
 }
@@ -183,7 +183,7 @@ TEST(BulletinProgram, ReportsAPlayerFileItCannotOpenAndLeavesTheBulletin) {
 }
 
 TEST(BulletinProgram, EndsWithError100WhenAPlayerRecordIsIncomplete) {
-  const std::string full = bulletin_test::player_file_bytes(sample_players(), 200);
+  const std::string full = player_records::player_file_bytes(sample_players(), 200);
   ASSERT_EQ(full.size(), 35200u);
   const std::regex report("Reading USERFILE\\.VZ\nRuntime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r?\n");
   for (const std::size_t size : {std::size_t{35199}, std::size_t{0}, std::size_t{176}, std::size_t{35199 - 176}}) {
@@ -207,7 +207,7 @@ TEST(BulletinProgram, EndsWithError100WhenAPlayerRecordIsIncomplete) {
 
 TEST(BulletinProgram, KeepsTheOldBulletinWholeWhenTheNewOneCannotBeWritten) {
   TempFolder folder;
-  test_support::write_file(folder.file("USERFILE.VZ"), bulletin_test::player_file_bytes(sample_players(), 200));
+  test_support::write_file(folder.file("USERFILE.VZ"), player_records::player_file_bytes(sample_players(), 200));
   test_support::write_file(folder.file("VZBG10.TXT"), old_bulletin);
   // The new bulletin is over 2,000 bytes: the first write stops short at the
   // limit.
@@ -232,7 +232,7 @@ TEST(BulletinProgram, LeavesNoTemporaryFileWhenTheProgressCannotBeShown) {
   for (const Case& c : cases) {
     TempFolder folder;
     TempFolder elsewhere;
-    test_support::write_file(folder.file("USERFILE.VZ"), bulletin_test::player_file_bytes(sample_players(), 200));
+    test_support::write_file(folder.file("USERFILE.VZ"), player_records::player_file_bytes(sample_players(), 200));
     test_support::write_file(folder.file("VZBG10.TXT"), old_bulletin);
     // With standard output in a file, the size limit stops a progress write
     // while the new bulletin is being made.
@@ -248,7 +248,7 @@ TEST(BulletinProgram, LeavesNoTemporaryFileWhenTheProgressCannotBeShown) {
 
 TEST(BulletinProgram, ReportsABulletinItCannotCreateBeforeAnyCategory) {
   TempFolder folder;
-  test_support::write_file(folder.file("USERFILE.VZ"), bulletin_test::player_file_bytes(sample_players(), 200));
+  test_support::write_file(folder.file("USERFILE.VZ"), player_records::player_file_bytes(sample_players(), 200));
   // A folder that may be read but not written (root runs the program as
   // an ordinary user, since root may write anywhere).
   const auto read_only = std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
@@ -304,7 +304,7 @@ TEST(BulletinProgram, KeepsTheBulletinsPermissionBitsOrGivesNewOnesLessTheUmask)
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    test_support::write_file(folder.file("USERFILE.VZ"), bulletin_test::player_file_bytes({}, 200));
+    test_support::write_file(folder.file("USERFILE.VZ"), player_records::player_file_bytes({}, 200));
     if (c.old_mode != 0) {
       test_support::write_file(folder.file("VZBG10.TXT"), old_bulletin);
       ASSERT_EQ(chmod(folder.file("VZBG10.TXT").c_str(), c.old_mode), 0);

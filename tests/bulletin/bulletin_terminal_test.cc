@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "player_records.h"
+#include "demo/player_records.h"
 #include "tests/support/test_files.h"
 #include "tests/support/pty_session.h"
 
@@ -18,7 +18,7 @@ pty_test::Options in_folder(const TempFolder& folder) {
 
 TEST(BulletinTerminal, ShowsTheStagesAndTheCategoryNumbersOnACleanScreen) {
   TempFolder folder;
-  test_support::write_file(folder.file("USERFILE.VZ"), bulletin_test::player_file_bytes({}, 200));
+  test_support::write_file(folder.file("USERFILE.VZ"), player_records::player_file_bytes({}, 200));
   pty_test::Session s(in_folder(folder));
   const auto end = s.wait_exit();
   ASSERT_TRUE(end.has_value()) << s.screen_dump();

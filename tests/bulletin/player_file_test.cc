@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "console/console.h"
-#include "player_records.h"
+#include "demo/player_records.h"
 #include "tests/support/test_files.h"
 
 namespace {
 
 using bulletin::PlayerStats;
-using bulletin_test::TestPlayer;
+using TestPlayer = player_records::Player;
 
 PlayerStats decoded(const TestPlayer& player, unsigned char fill = 0) {
-  const bulletin_test::RecordBytes bytes = bulletin_test::record_of(player, fill);
+  const player_records::RecordBytes bytes = player_records::record_of(player, fill);
   return bulletin::decode_player(std::span<const unsigned char, bulletin::record_size>(bytes));
 }
 
@@ -71,7 +71,7 @@ TEST(DecodePlayer, ReadsRawBytesAtTheGameOffsets) {
       {88, {0x01, 0x02}, kills, 0x0201},
   };
   for (const Case& c : cases) {
-    bulletin_test::RecordBytes r{};
+    player_records::RecordBytes r{};
     for (std::size_t i = 0; i < c.bytes.size(); ++i) r[c.offset + i] = c.bytes[i];
     const PlayerStats s = bulletin::decode_player(std::span<const unsigned char, bulletin::record_size>(r));
     EXPECT_EQ(c.field(s), c.expected) << "bytes at offset " << c.offset;
@@ -84,7 +84,7 @@ TEST(DecodePlayer, ReadsAllOnesAsMinusOneAndLevelAsUnsigned) {
   p.level = 0xFF;
   p.max_hit_points = -1;
   p.kills = -1;
-  bulletin_test::RecordBytes bytes = bulletin_test::record_of(p);
+  player_records::RecordBytes bytes = player_records::record_of(p);
   // The builder must have laid down the bytes the game writes.
   ASSERT_EQ(bytes[88], 0xFF);
   ASSERT_EQ(bytes[89], 0xFF);
@@ -183,7 +183,7 @@ TEST_F(ReadPlayers, FillsRowIFromRecordIForRecords1To199) {
       {.record = 199, .name = "Last", .kills = -3},
       {.record = 200, .name = "Beyond", .experience = 7},
   };
-  test_support::write_file("USERFILE.VZ", bulletin_test::player_file_bytes(players, 201));
+  test_support::write_file("USERFILE.VZ", player_records::player_file_bytes(players, 201));
   bulletin::PlayerTable table{};
   bool opened = false;
   ASSERT_EQ(end_status(table, opened), -1);
@@ -203,10 +203,10 @@ TEST_F(ReadPlayers, FillsRowIFromRecordIForRecords1To199) {
 TEST_F(ReadPlayers, EndsWithError100ForAFileCutAnywhereBeforeRecord200) {
   std::vector<TestPlayer> players;
   for (int r = 0; r < 200; ++r) players.push_back({.record = r, .name = "P" + std::to_string(r), .experience = r});
-  const std::string full = bulletin_test::player_file_bytes(players, 200);
+  const std::string full = player_records::player_file_bytes(players, 200);
   // Every record boundary, the byte before it and a cut inside each record.
   std::vector<std::size_t> sizes;
-  for (std::size_t boundary = 0; boundary <= full.size(); boundary += bulletin_test::record_bytes) {
+  for (std::size_t boundary = 0; boundary <= full.size(); boundary += player_records::record_bytes) {
     if (boundary > 0) sizes.push_back(boundary - 1);
     if (boundary < full.size()) sizes.push_back(boundary);
     if (boundary < full.size()) sizes.push_back(boundary + 47);
@@ -250,7 +250,7 @@ TEST_F(ReadPlayers, GivesFalseAndLeavesTheTableWhenTheFileCannotBeOpened) {
 }
 
 TEST_F(ReadPlayers, FindsALowerCasePlayerFile) {
-  test_support::write_file("userfile.vz", bulletin_test::player_file_bytes({{.record = 1, .name = "Low"}}, 200));
+  test_support::write_file("userfile.vz", player_records::player_file_bytes({{.record = 1, .name = "Low"}}, 200));
   bulletin::PlayerTable table{};
   bool opened = false;
   ASSERT_EQ(end_status(table, opened), -1);

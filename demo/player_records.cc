@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace bulletin_test {
+namespace player_records {
 namespace {
 
 void put_le(RecordBytes& r, std::size_t at, std::uint32_t value, int width) {
@@ -11,7 +11,7 @@ void put_le(RecordBytes& r, std::size_t at, std::uint32_t value, int width) {
 
 }  // namespace
 
-RecordBytes record_of(const TestPlayer& p, unsigned char fill) {
+RecordBytes record_of(const Player& p, unsigned char fill) {
   RecordBytes r;
   r.fill(fill);
   const std::size_t length = p.name_length < 0 ? p.name.size() : static_cast<std::size_t>(p.name_length);
@@ -27,9 +27,9 @@ RecordBytes record_of(const TestPlayer& p, unsigned char fill) {
   return r;
 }
 
-std::string player_file_bytes(const std::vector<TestPlayer>& players, int record_count) {
+std::string player_file_bytes(const std::vector<Player>& players, int record_count) {
   std::string bytes(static_cast<std::size_t>(record_count) * record_bytes, '\0');
-  for (const TestPlayer& p : players) {
+  for (const Player& p : players) {
     if (p.record < 0 || p.record >= record_count) throw std::invalid_argument("record number outside the file");
     const RecordBytes r = record_of(p);
     bytes.replace(static_cast<std::size_t>(p.record) * record_bytes, record_bytes,
@@ -38,4 +38,4 @@ std::string player_file_bytes(const std::vector<TestPlayer>& players, int record
   return bytes;
 }
 
-}  // namespace bulletin_test
+}  // namespace player_records
