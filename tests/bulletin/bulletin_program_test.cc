@@ -185,7 +185,7 @@ TEST(BulletinProgram, ReportsAPlayerFileItCannotOpenAndLeavesTheBulletin) {
 TEST(BulletinProgram, EndsWithError100WhenAPlayerRecordIsIncomplete) {
   const std::string full = player_records::player_file_bytes(sample_players(), 200);
   ASSERT_EQ(full.size(), 35200u);
-  const std::regex report("Reading USERFILE\\.VZ\nRuntime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r?\n");
+  const std::regex report("Reading USERFILE\\.VZ\nRuntime error 100 at 0000:0000\\.\r\n");
   for (const std::size_t size : {std::size_t{35199}, std::size_t{0}, std::size_t{176}, std::size_t{35199 - 176}}) {
     for (const bool old_bulletin_there : {false, true}) {
       TempFolder folder;
@@ -214,7 +214,7 @@ TEST(BulletinProgram, KeepsTheOldBulletinWholeWhenTheNewOneCannotBeWritten) {
   const ChildResult run = run_in(folder, {.file_size_limit = 1000});
   EXPECT_EQ(run.status, 101);
   const std::regex report(
-      "Reading USERFILE\\.VZ\nCreating VZBG10\\.TXT\n1 2 3 4 5 Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r?\n");
+      "Reading USERFILE\\.VZ\nCreating VZBG10\\.TXT\n1 2 3 4 5 Runtime error 101 at 0000:0000\\.\r\n");
   EXPECT_TRUE(std::regex_match(run.output, report)) << run.output;
   EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")), old_bulletin);
   EXPECT_EQ(test_support::entries_of(folder.path), (std::vector<std::string>{"USERFILE.VZ", "VZBG10.TXT"}));
@@ -258,7 +258,7 @@ TEST(BulletinProgram, ReportsABulletinItCannotCreateBeforeAnyCategory) {
   const ChildResult run = run_in(folder, {.as_nobody = true});
   EXPECT_EQ(run.status, EACCES);
   const std::regex report(
-      "Reading USERFILE\\.VZ\nCreating VZBG10\\.TXT\nRuntime error 013 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r?\n");
+      "Reading USERFILE\\.VZ\nCreating VZBG10\\.TXT\nRuntime error 013 at 0000:0000\\.\r\n");
   EXPECT_TRUE(std::regex_match(run.output, report)) << run.output;
   EXPECT_EQ(test_support::entries_of(folder.path), (std::vector<std::string>{"USERFILE.VZ"}));
   std::filesystem::permissions(folder.path, std::filesystem::perms::owner_all);

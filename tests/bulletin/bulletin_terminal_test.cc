@@ -51,7 +51,9 @@ TEST(BulletinTerminal, ShowsTheRunTimeErrorUnderTheFirstLine) {
   ASSERT_TRUE(end.has_value()) << s.screen_dump();
   EXPECT_EQ(end->code, 100);
   EXPECT_EQ(s.row_text(1), "Reading USERFILE.VZ");
-  EXPECT_EQ(s.row_text(2).substr(0, 21), "Runtime error 100 at ");
+  EXPECT_EQ(s.row_text(2), "Runtime error 100 at 0000:0000.");
+  EXPECT_EQ(s.row_text(3), "");
+  EXPECT_EQ(s.cursor(), (pty_test::CursorPos{1, 3}));
 }
 
 }  // namespace

@@ -21,13 +21,11 @@ std::optional<int> reported_error(std::string_view text) {
   constexpr std::string_view head = "Runtime error ";
   for (std::size_t at = text.find(head); at != std::string_view::npos; at = text.find(head, at + 1)) {
     std::string_view rest = text.substr(at + head.size());
-    // NNN at XXXX:XXXX.
-    if (rest.size() < 17) continue;
+    // NNN at 0000:0000. and the line end of plain output
+    if (rest.size() < 18) continue;
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    auto hex = [&](char c) { return digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
-    bool ok = digit(rest[0]) && digit(rest[1]) && digit(rest[2]) && rest.substr(3, 4) == " at ";
-    for (int i = 7; ok && i < 16; ++i) ok = i == 11 ? rest[i] == ':' : hex(rest[i]);
-    if (ok && rest[16] == '.') return (rest[0] - '0') * 100 + (rest[1] - '0') * 10 + (rest[2] - '0');
+    if (digit(rest[0]) && digit(rest[1]) && digit(rest[2]) && rest.substr(3, 15) == " at 0000:0000.\n")
+      return (rest[0] - '0') * 100 + (rest[1] - '0') * 10 + (rest[2] - '0');
   }
   return std::nullopt;
 }

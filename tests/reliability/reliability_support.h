@@ -36,8 +36,8 @@ std::vector<std::string> shim_env(const std::string& settings);
 // temporary file left beside them, say). Empty when there are none.
 std::string unexpected_entries(const std::string& folder, const std::vector<std::string>& expected);
 
-// The number of the first "Runtime error NNN at XXXX:XXXX." in text, or
-// nullopt when there is none of that exact form.
+// The number of the first "Runtime error NNN at 0000:0000." with its line
+// end in text, or nullopt when there is none of that exact form.
 std::optional<int> reported_error(std::string_view text);
 
 // The configuration file's fourteen lines as the tests see them: twelve

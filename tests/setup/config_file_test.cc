@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 
 #include "console/console.h"
@@ -161,8 +162,9 @@ TEST(ConfigFile, AFailedSaveLeavesTheOldFileAndReportsTheError) {
       rlimit rl{limit, limit};
       setrlimit(RLIMIT_FSIZE, &rl);
       setup_test::SetupRun run = setup_test::run_setup_with_keys("x0");
-      bool reported = setup_test::row_text(run.last, 11).find("Runtime error") == 0 ||
-                      setup_test::row_text(run.last, 12).find("Runtime error") == 0;
+      char report[40];
+      std::snprintf(report, sizeof report, "Runtime error %03d at 0000:0000.", run.status);
+      bool reported = setup_test::row_text(run.last, 11) == report || setup_test::row_text(run.last, 12) == report;
       _exit(reported ? run.status : 200);
     }
     int status = 0;
