@@ -9,22 +9,25 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "player_records.h"
-#include "program_run.h"
+#include "demo/player_records.h"
+#include "tests/support/child_run.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
-using bulletin_test::RunOptions;
-using bulletin_test::RunResult;
-using bulletin_test::TempFolder;
-using bulletin_test::TestPlayer;
+using test_support::ChildOptions;
+using test_support::ChildResult;
+using test_support::TempFolder;
+using TestPlayer = player_records::Player;
 
 const std::string progress_output = "Reading USERFILE.VZ\nCreating VZBG10.TXT\n1 2 3 4 5 \n";
 const std::string missing_output = "Reading USERFILE.VZ\nCan't find USERFILE.VZ!\n";
 const std::string old_bulletin = "old bulletin\r\n";
 
-RunResult run_in(const TempFolder& folder, const RunOptions& options = {}) {
-  return bulletin_test::run_program(BULLETIN_BINARY, folder.path, options);
+// Standard output to a pipe; standard error stays the test's.
+ChildResult run_in(const TempFolder& folder, ChildOptions options = {}) {
+  options.error_to_output = false;
+  return test_support::run_child(BULLETIN_BINARY, folder.path, options);
 }
 
 std::vector<TestPlayer> sample_players() {
@@ -50,7 +53,7 @@ std::string sample_file_with_outer_records() {
     players.push_back({.record = record, .name = "Outsider", .experience = 999999, .level = 250,
                        .crystals_a = 999999, .max_hit_points = 9999, .kills = 9999});
   }
-  return bulletin_test::player_file_bytes(players, 202);
+  return player_records::player_file_bytes(players, 202);
 }
 
 std::string text_file(const std::vector<std::string>& lines) {
@@ -138,19 +141,19 @@ mode_t permission_bits(const std::string& path) {
 
 TEST(BulletinProgram, WritesTheWholeBulletinAndShowsItsProgress) {
   TempFolder folder;
-  bulletin_test::write_file(folder.file("USERFILE.VZ"), sample_file_with_outer_records());
-  const RunResult run = run_in(folder);
-  EXPECT_EQ(run.exit_status, 0);
+  test_support::write_file(folder.file("USERFILE.VZ"), sample_file_with_outer_records());
+  const ChildResult run = run_in(folder);
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, progress_output);
-  EXPECT_EQ(bulletin_test::read_file(folder.file("VZBG10.TXT")), sample_bulletin);
-  EXPECT_EQ(bulletin_test::entries_of(folder.path), (std::vector<std::string>{"USERFILE.VZ", "VZBG10.TXT"}));
+  EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")), sample_bulletin);
+  EXPECT_EQ(test_support::entries_of(folder.path), (std::vector<std::string>{"USERFILE.VZ", "VZBG10.TXT"}));
 }
 
 TEST(BulletinProgram, IgnoresRecordZeroAndRecordsFrom200On) {
   TempFolder folder;
-  bulletin_test::write_file(folder.file("USERFILE.VZ"), bulletin_test::player_file_bytes(sample_players(), 200));
-  ASSERT_EQ(run_in(folder).exit_status, 0);
-  EXPECT_EQ(bulletin_test::read_file(folder.file("VZBG10.TXT")), sample_bulletin);
+  test_support::write_file(folder.file("USERFILE.VZ"), player_records::player_file_bytes(sample_players(), 200));
+  ASSERT_EQ(run_in(folder).status, 0);
+  EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")), sample_bulletin);
 }
 
 TEST(BulletinProgram, ReportsAPlayerFileItCannotOpenAndLeavesTheBulletin) {
@@ -167,12 +170,12 @@ TEST(BulletinProgram, ReportsAPlayerFileItCannotOpenAndLeavesTheBulletin) {
   for (const Case& c : cases) {
     TempFolder folder;
     if (c.make_folder) std::filesystem::create_directory(folder.file("USERFILE.VZ"));
-    if (c.old_bulletin_there) bulletin_test::write_file(folder.file("VZBG10.TXT"), old_bulletin);
-    const RunResult run = run_in(folder);
-    EXPECT_EQ(run.exit_status, 0) << c.what;
+    if (c.old_bulletin_there) test_support::write_file(folder.file("VZBG10.TXT"), old_bulletin);
+    const ChildResult run = run_in(folder);
+    EXPECT_EQ(run.status, 0) << c.what;
     EXPECT_EQ(run.output, missing_output) << c.what;
     if (c.old_bulletin_there) {
-      EXPECT_EQ(bulletin_test::read_file(folder.file("VZBG10.TXT")), old_bulletin) << c.what;
+      EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")), old_bulletin) << c.what;
     } else {
       EXPECT_FALSE(std::filesystem::exists(folder.file("VZBG10.TXT"))) << c.what;
     }
@@ -180,23 +183,23 @@ TEST(BulletinProgram, ReportsAPlayerFileItCannotOpenAndLeavesTheBulletin) {
 }
 
 TEST(BulletinProgram, EndsWithError100WhenAPlayerRecordIsIncomplete) {
-  const std::string full = bulletin_test::player_file_bytes(sample_players(), 200);
+  const std::string full = player_records::player_file_bytes(sample_players(), 200);
   ASSERT_EQ(full.size(), 35200u);
-  const std::regex report("Reading USERFILE\\.VZ\nRuntime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r?\n");
+  const std::regex report("Reading USERFILE\\.VZ\nRuntime error 100 at 0000:0000\\.\n");
   for (const std::size_t size : {std::size_t{35199}, std::size_t{0}, std::size_t{176}, std::size_t{35199 - 176}}) {
     for (const bool old_bulletin_there : {false, true}) {
       TempFolder folder;
-      bulletin_test::write_file(folder.file("USERFILE.VZ"), full.substr(0, size));
-      if (old_bulletin_there) bulletin_test::write_file(folder.file("VZBG10.TXT"), old_bulletin);
-      const RunResult run = run_in(folder);
-      EXPECT_EQ(run.exit_status, 100) << size << " bytes";
+      test_support::write_file(folder.file("USERFILE.VZ"), full.substr(0, size));
+      if (old_bulletin_there) test_support::write_file(folder.file("VZBG10.TXT"), old_bulletin);
+      const ChildResult run = run_in(folder);
+      EXPECT_EQ(run.status, 100) << size << " bytes";
       EXPECT_TRUE(std::regex_match(run.output, report)) << size << " bytes: " << run.output;
       const std::vector<std::string> expected_entries =
           old_bulletin_there ? std::vector<std::string>{"USERFILE.VZ", "VZBG10.TXT"}
                              : std::vector<std::string>{"USERFILE.VZ"};
-      EXPECT_EQ(bulletin_test::entries_of(folder.path), expected_entries) << size << " bytes";
+      EXPECT_EQ(test_support::entries_of(folder.path), expected_entries) << size << " bytes";
       if (old_bulletin_there) {
-        EXPECT_EQ(bulletin_test::read_file(folder.file("VZBG10.TXT")), old_bulletin) << size << " bytes";
+        EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")), old_bulletin) << size << " bytes";
       }
     }
   }
@@ -204,17 +207,17 @@ TEST(BulletinProgram, EndsWithError100WhenAPlayerRecordIsIncomplete) {
 
 TEST(BulletinProgram, KeepsTheOldBulletinWholeWhenTheNewOneCannotBeWritten) {
   TempFolder folder;
-  bulletin_test::write_file(folder.file("USERFILE.VZ"), bulletin_test::player_file_bytes(sample_players(), 200));
-  bulletin_test::write_file(folder.file("VZBG10.TXT"), old_bulletin);
+  test_support::write_file(folder.file("USERFILE.VZ"), player_records::player_file_bytes(sample_players(), 200));
+  test_support::write_file(folder.file("VZBG10.TXT"), old_bulletin);
   // The new bulletin is over 2,000 bytes: the first write stops short at the
   // limit.
-  const RunResult run = run_in(folder, {.file_size_limit = 1000});
-  EXPECT_EQ(run.exit_status, 101);
+  const ChildResult run = run_in(folder, {.file_size_limit = 1000});
+  EXPECT_EQ(run.status, 101);
   const std::regex report(
-      "Reading USERFILE\\.VZ\nCreating VZBG10\\.TXT\n1 2 3 4 5 Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r?\n");
+      "Reading USERFILE\\.VZ\nCreating VZBG10\\.TXT\n1 2 3 4 5 Runtime error 101 at 0000:0000\\.\n");
   EXPECT_TRUE(std::regex_match(run.output, report)) << run.output;
-  EXPECT_EQ(bulletin_test::read_file(folder.file("VZBG10.TXT")), old_bulletin);
-  EXPECT_EQ(bulletin_test::entries_of(folder.path), (std::vector<std::string>{"USERFILE.VZ", "VZBG10.TXT"}));
+  EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")), old_bulletin);
+  EXPECT_EQ(test_support::entries_of(folder.path), (std::vector<std::string>{"USERFILE.VZ", "VZBG10.TXT"}));
 }
 
 TEST(BulletinProgram, LeavesNoTemporaryFileWhenTheProgressCannotBeShown) {
@@ -229,35 +232,35 @@ TEST(BulletinProgram, LeavesNoTemporaryFileWhenTheProgressCannotBeShown) {
   for (const Case& c : cases) {
     TempFolder folder;
     TempFolder elsewhere;
-    bulletin_test::write_file(folder.file("USERFILE.VZ"), bulletin_test::player_file_bytes(sample_players(), 200));
-    bulletin_test::write_file(folder.file("VZBG10.TXT"), old_bulletin);
+    test_support::write_file(folder.file("USERFILE.VZ"), player_records::player_file_bytes(sample_players(), 200));
+    test_support::write_file(folder.file("VZBG10.TXT"), old_bulletin);
     // With standard output in a file, the size limit stops a progress write
     // while the new bulletin is being made.
     const std::string output = elsewhere.file("output");
-    const RunResult run = run_in(folder, {.file_size_limit = c.limit, .output_file = output});
-    EXPECT_EQ(run.exit_status, EFBIG) << c.limit;
-    EXPECT_EQ(bulletin_test::read_file(output), c.shown) << c.limit;
-    EXPECT_EQ(bulletin_test::read_file(folder.file("VZBG10.TXT")), old_bulletin) << c.limit;
-    EXPECT_EQ(bulletin_test::entries_of(folder.path), (std::vector<std::string>{"USERFILE.VZ", "VZBG10.TXT"}))
+    const ChildResult run = run_in(folder, {.output = test_support::Output::file, .output_path = output, .file_size_limit = c.limit});
+    EXPECT_EQ(run.status, EFBIG) << c.limit;
+    EXPECT_EQ(test_support::read_file(output), c.shown) << c.limit;
+    EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")), old_bulletin) << c.limit;
+    EXPECT_EQ(test_support::entries_of(folder.path), (std::vector<std::string>{"USERFILE.VZ", "VZBG10.TXT"}))
         << c.limit;
   }
 }
 
 TEST(BulletinProgram, ReportsABulletinItCannotCreateBeforeAnyCategory) {
   TempFolder folder;
-  bulletin_test::write_file(folder.file("USERFILE.VZ"), bulletin_test::player_file_bytes(sample_players(), 200));
+  test_support::write_file(folder.file("USERFILE.VZ"), player_records::player_file_bytes(sample_players(), 200));
   // A folder that may be read but not written (root runs the program as
   // an ordinary user, since root may write anywhere).
   const auto read_only = std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
                          std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
                          std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
   std::filesystem::permissions(folder.path, read_only);
-  const RunResult run = run_in(folder, {.as_nobody = true});
-  EXPECT_EQ(run.exit_status, EACCES);
+  const ChildResult run = run_in(folder, {.as_nobody = true});
+  EXPECT_EQ(run.status, EACCES);
   const std::regex report(
-      "Reading USERFILE\\.VZ\nCreating VZBG10\\.TXT\nRuntime error 013 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r?\n");
+      "Reading USERFILE\\.VZ\nCreating VZBG10\\.TXT\nRuntime error 013 at 0000:0000\\.\n");
   EXPECT_TRUE(std::regex_match(run.output, report)) << run.output;
-  EXPECT_EQ(bulletin_test::entries_of(folder.path), (std::vector<std::string>{"USERFILE.VZ"}));
+  EXPECT_EQ(test_support::entries_of(folder.path), (std::vector<std::string>{"USERFILE.VZ"}));
   std::filesystem::permissions(folder.path, std::filesystem::perms::owner_all);
 }
 
@@ -265,25 +268,25 @@ TEST(BulletinProgram, ReadsAPlayerFileItMayNotWrite) {
   TempFolder folder;
   // Run as an ordinary user, since root may write any file.
   std::filesystem::permissions(folder.path, std::filesystem::perms::all);
-  bulletin_test::write_file(folder.file("USERFILE.VZ"), sample_file_with_outer_records());
+  test_support::write_file(folder.file("USERFILE.VZ"), sample_file_with_outer_records());
   std::filesystem::permissions(folder.file("USERFILE.VZ"), std::filesystem::perms::owner_read |
                                                                std::filesystem::perms::group_read |
                                                                std::filesystem::perms::others_read);
-  const RunResult run = run_in(folder, {.as_nobody = true});
-  EXPECT_EQ(run.exit_status, 0);
+  const ChildResult run = run_in(folder, {.as_nobody = true});
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, progress_output);
-  EXPECT_EQ(bulletin_test::read_file(folder.file("VZBG10.TXT")), sample_bulletin);
+  EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")), sample_bulletin);
 }
 
 TEST(BulletinProgram, UsesLowerCaseFilesUnderTheirOwnNames) {
   TempFolder folder;
-  bulletin_test::write_file(folder.file("userfile.vz"), sample_file_with_outer_records());
-  bulletin_test::write_file(folder.file("vzbg10.txt"), old_bulletin);
-  const RunResult run = run_in(folder);
-  EXPECT_EQ(run.exit_status, 0);
+  test_support::write_file(folder.file("userfile.vz"), sample_file_with_outer_records());
+  test_support::write_file(folder.file("vzbg10.txt"), old_bulletin);
+  const ChildResult run = run_in(folder);
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, progress_output);
-  EXPECT_EQ(bulletin_test::read_file(folder.file("vzbg10.txt")), sample_bulletin);
-  EXPECT_EQ(bulletin_test::entries_of(folder.path), (std::vector<std::string>{"userfile.vz", "vzbg10.txt"}));
+  EXPECT_EQ(test_support::read_file(folder.file("vzbg10.txt")), sample_bulletin);
+  EXPECT_EQ(test_support::entries_of(folder.path), (std::vector<std::string>{"userfile.vz", "vzbg10.txt"}));
 }
 
 TEST(BulletinProgram, KeepsTheBulletinsPermissionBitsOrGivesNewOnesLessTheUmask) {
@@ -301,14 +304,14 @@ TEST(BulletinProgram, KeepsTheBulletinsPermissionBitsOrGivesNewOnesLessTheUmask)
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    bulletin_test::write_file(folder.file("USERFILE.VZ"), bulletin_test::player_file_bytes({}, 200));
+    test_support::write_file(folder.file("USERFILE.VZ"), player_records::player_file_bytes({}, 200));
     if (c.old_mode != 0) {
-      bulletin_test::write_file(folder.file("VZBG10.TXT"), old_bulletin);
+      test_support::write_file(folder.file("VZBG10.TXT"), old_bulletin);
       ASSERT_EQ(chmod(folder.file("VZBG10.TXT").c_str(), c.old_mode), 0);
     }
-    ASSERT_EQ(run_in(folder, {.umask = c.umask}).exit_status, 0) << c.what;
+    ASSERT_EQ(run_in(folder, {.umask = c.umask}).status, 0) << c.what;
     EXPECT_EQ(permission_bits(folder.file("VZBG10.TXT")), c.expected) << c.what;
-    EXPECT_EQ(bulletin_test::read_file(folder.file("VZBG10.TXT")).size(), 1941u) << c.what;
+    EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")).value_or("").size(), 1941u) << c.what;
   }
 }
 

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "player_records.h"
-#include "program_run.h"
+#include "demo/player_records.h"
+#include "tests/support/test_files.h"
 #include "tests/support/pty_session.h"
 
 namespace {
 
-using bulletin_test::TempFolder;
+using test_support::TempFolder;
 
 pty_test::Options in_folder(const TempFolder& folder) {
   return {.program = BULLETIN_BINARY, .directory = folder.path};
@@ -18,7 +18,7 @@ pty_test::Options in_folder(const TempFolder& folder) {
 
 TEST(BulletinTerminal, ShowsTheStagesAndTheCategoryNumbersOnACleanScreen) {
   TempFolder folder;
-  bulletin_test::write_file(folder.file("USERFILE.VZ"), bulletin_test::player_file_bytes({}, 200));
+  test_support::write_file(folder.file("USERFILE.VZ"), player_records::player_file_bytes({}, 200));
   pty_test::Session s(in_folder(folder));
   const auto end = s.wait_exit();
   ASSERT_TRUE(end.has_value()) << s.screen_dump();
@@ -29,7 +29,7 @@ TEST(BulletinTerminal, ShowsTheStagesAndTheCategoryNumbersOnACleanScreen) {
   EXPECT_EQ(s.row_text(2), "Creating VZBG10.TXT");
   EXPECT_EQ(s.row_text(3), "1 2 3 4 5");
   for (int y = 4; y <= 25; ++y) EXPECT_EQ(s.row_text(y), "") << "row " << y;
-  EXPECT_EQ(bulletin_test::read_file(folder.file("VZBG10.TXT")).size(), 1941u);
+  EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")).value_or("").size(), 1941u);
 }
 
 TEST(BulletinTerminal, ShowsTheMissingPlayerFileMessage) {
@@ -45,13 +45,15 @@ TEST(BulletinTerminal, ShowsTheMissingPlayerFileMessage) {
 
 TEST(BulletinTerminal, ShowsTheRunTimeErrorUnderTheFirstLine) {
   TempFolder folder;
-  bulletin_test::write_file(folder.file("USERFILE.VZ"), "");
+  test_support::write_file(folder.file("USERFILE.VZ"), "");
   pty_test::Session s(in_folder(folder));
   const auto end = s.wait_exit();
   ASSERT_TRUE(end.has_value()) << s.screen_dump();
   EXPECT_EQ(end->code, 100);
   EXPECT_EQ(s.row_text(1), "Reading USERFILE.VZ");
-  EXPECT_EQ(s.row_text(2).substr(0, 21), "Runtime error 100 at ");
+  EXPECT_EQ(s.row_text(2), "Runtime error 100 at 0000:0000.");
+  EXPECT_EQ(s.row_text(3), "");
+  EXPECT_EQ(s.cursor(), (pty_test::CursorPos{1, 3}));
 }
 
 }  // namespace

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "console/console.h"
-#include "player_records.h"
-#include "program_run.h"
+#include "demo/player_records.h"
 #include "tests/support/fake_terminal.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 using bulletin::PlayerStats;
-using bulletin_test::TestPlayer;
+using TestPlayer = player_records::Player;
 
 PlayerStats decoded(const TestPlayer& player, unsigned char fill = 0) {
-  const bulletin_test::RecordBytes bytes = bulletin_test::record_of(player, fill);
+  const player_records::RecordBytes bytes = player_records::record_of(player, fill);
   return bulletin::decode_player(std::span<const unsigned char, bulletin::record_size>(bytes));
 }
 
@@ -70,7 +70,7 @@ TEST(DecodePlayer, ReadsRawBytesAtTheGameOffsets) {
       {88, {0x01, 0x02}, kills, 0x0201},
   };
   for (const Case& c : cases) {
-    bulletin_test::RecordBytes r{};
+    player_records::RecordBytes r{};
     for (std::size_t i = 0; i < c.bytes.size(); ++i) r[c.offset + i] = c.bytes[i];
     const PlayerStats s = bulletin::decode_player(std::span<const unsigned char, bulletin::record_size>(r));
     EXPECT_EQ(c.field(s), c.expected) << "bytes at offset " << c.offset;
@@ -83,7 +83,7 @@ TEST(DecodePlayer, ReadsAllOnesAsMinusOneAndLevelAsUnsigned) {
   p.level = 0xFF;
   p.max_hit_points = -1;
   p.kills = -1;
-  bulletin_test::RecordBytes bytes = bulletin_test::record_of(p);
+  player_records::RecordBytes bytes = player_records::record_of(p);
   // The builder must have laid down the bytes the game writes.
   ASSERT_EQ(bytes[88], 0xFF);
   ASSERT_EQ(bytes[89], 0xFF);
@@ -149,11 +149,6 @@ namespace {
 // on the fake terminal.
 class ReadPlayers : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_folder = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path);
-  }
-  void TearDown() override { std::filesystem::current_path(old_folder); }
   // The status the program would end with, or -1 when read_players returns.
   // Each call is a run of its own, on a fresh console.
   int end_status(bulletin::PlayerTable& players, bool& opened) {
@@ -165,8 +160,7 @@ class ReadPlayers : public ::testing::Test {
     });
     return returned ? -1 : status;
   }
-  bulletin_test::TempFolder folder;
-  std::filesystem::path old_folder;
+  test_support::CurrentTempFolder folder;
 };
 
 TEST_F(ReadPlayers, FillsRowIFromRecordIForRecords1To199) {
@@ -177,7 +171,7 @@ TEST_F(ReadPlayers, FillsRowIFromRecordIForRecords1To199) {
       {.record = 199, .name = "Last", .kills = -3},
       {.record = 200, .name = "Beyond", .experience = 7},
   };
-  bulletin_test::write_file("USERFILE.VZ", bulletin_test::player_file_bytes(players, 201));
+  test_support::write_file("USERFILE.VZ", player_records::player_file_bytes(players, 201));
   bulletin::PlayerTable table{};
   bool opened = false;
   ASSERT_EQ(end_status(table, opened), -1);
@@ -197,21 +191,21 @@ TEST_F(ReadPlayers, FillsRowIFromRecordIForRecords1To199) {
 TEST_F(ReadPlayers, EndsWithError100ForAFileCutAnywhereBeforeRecord200) {
   std::vector<TestPlayer> players;
   for (int r = 0; r < 200; ++r) players.push_back({.record = r, .name = "P" + std::to_string(r), .experience = r});
-  const std::string full = bulletin_test::player_file_bytes(players, 200);
+  const std::string full = player_records::player_file_bytes(players, 200);
   // Every record boundary, the byte before it and a cut inside each record.
   std::vector<std::size_t> sizes;
-  for (std::size_t boundary = 0; boundary <= full.size(); boundary += bulletin_test::record_bytes) {
+  for (std::size_t boundary = 0; boundary <= full.size(); boundary += player_records::record_bytes) {
     if (boundary > 0) sizes.push_back(boundary - 1);
     if (boundary < full.size()) sizes.push_back(boundary);
     if (boundary < full.size()) sizes.push_back(boundary + 47);
   }
   for (const std::size_t size : sizes) {
-    bulletin_test::write_file("USERFILE.VZ", full.substr(0, size));
+    test_support::write_file("USERFILE.VZ", full.substr(0, size));
     bulletin::PlayerTable table{};
     bool opened = false;
     EXPECT_EQ(end_status(table, opened), 100) << size << " bytes";
   }
-  bulletin_test::write_file("USERFILE.VZ", full);
+  test_support::write_file("USERFILE.VZ", full);
   bulletin::PlayerTable table{};
   bool opened = false;
   EXPECT_EQ(end_status(table, opened), -1);
@@ -227,7 +221,7 @@ TEST_F(ReadPlayers, GivesFalseAndLeavesTheTableWhenTheFileCannotBeOpened) {
   const Case cases[] = {
       {"no file", [] {}},
       {"a folder of that name", [] { std::filesystem::create_directory("USERFILE.VZ"); }},
-      {"only a name that differs by more than case", [] { bulletin_test::write_file("USERFILE.VZZ", "x"); }},
+      {"only a name that differs by more than case", [] { test_support::write_file("USERFILE.VZZ", "x"); }},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all("USERFILE.VZ");
@@ -244,7 +238,7 @@ TEST_F(ReadPlayers, GivesFalseAndLeavesTheTableWhenTheFileCannotBeOpened) {
 }
 
 TEST_F(ReadPlayers, FindsALowerCasePlayerFile) {
-  bulletin_test::write_file("userfile.vz", bulletin_test::player_file_bytes({{.record = 1, .name = "Low"}}, 200));
+  test_support::write_file("userfile.vz", player_records::player_file_bytes({{.record = 1, .name = "Low"}}, 200));
   bulletin::PlayerTable table{};
   bool opened = false;
   ASSERT_EQ(end_status(table, opened), -1);

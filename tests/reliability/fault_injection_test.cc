@@ -11,7 +11,6 @@
 #include <thread>
 #include <sstream>
 
-#include "child_run.h"
 #include "reliability_support.h"
 #include "save_faults.h"
 

@@ -26,7 +26,6 @@
 #include <map>
 #include <sstream>
 
-#include "child_run.h"
 #include "reliability_support.h"
 #include "save_faults.h"
 

@@ -226,7 +226,7 @@ void storm_run(const Folder& folder, const std::vector<StormKey>& keys, std::siz
     case 106:
       ++f.number_errors;
       EXPECT_EQ(after, before) << "a run ended by error 106 changed the file";
-      EXPECT_TRUE(s.wait_for_text("Runtime error 106 at ", Millis(0))) << dump;
+      EXPECT_TRUE(s.wait_for_text("Runtime error 106 at 0000:0000.", Millis(0))) << dump;
       break;
     default:
       ++f.unexpected;

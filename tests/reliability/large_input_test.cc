@@ -11,7 +11,6 @@
 #include <set>
 #include <sstream>
 
-#include "child_run.h"
 #include "reliability_support.h"
 
 namespace reliability {

@@ -4,42 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 namespace reliability {
-
-Folder::Folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "reliability-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path = pattern;
-}
-
-Folder::~Folder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
-}
-
-void write_file(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> entries_of(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string unexpected_entries(const std::string& folder, const std::vector<std::string>& expected) {
   std::string problems;
@@ -54,13 +21,11 @@ std::optional<int> reported_error(std::string_view text) {
   constexpr std::string_view head = "Runtime error ";
   for (std::size_t at = text.find(head); at != std::string_view::npos; at = text.find(head, at + 1)) {
     std::string_view rest = text.substr(at + head.size());
-    // NNN at XXXX:XXXX.
-    if (rest.size() < 17) continue;
+    // NNN at 0000:0000. and the line end of plain output
+    if (rest.size() < 18) continue;
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    auto hex = [&](char c) { return digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
-    bool ok = digit(rest[0]) && digit(rest[1]) && digit(rest[2]) && rest.substr(3, 4) == " at ";
-    for (int i = 7; ok && i < 16; ++i) ok = i == 11 ? rest[i] == ':' : hex(rest[i]);
-    if (ok && rest[16] == '.') return (rest[0] - '0') * 100 + (rest[1] - '0') * 10 + (rest[2] - '0');
+    if (digit(rest[0]) && digit(rest[1]) && digit(rest[2]) && rest.substr(3, 15) == " at 0000:0000.\n")
+      return (rest[0] - '0') * 100 + (rest[1] - '0') * 10 + (rest[2] - '0');
   }
   return std::nullopt;
 }
@@ -107,18 +72,12 @@ Config sample_config() {
   return c;
 }
 
-std::string escaped(std::string_view bytes) {
-  std::string out;
-  for (unsigned char ch : bytes) {
-    if (ch >= 0x20 && ch < 0x7f && ch != '\\') {
-      out += static_cast<char>(ch);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", ch);
-      out += hex;
-    }
-  }
-  return out;
+std::vector<std::string> shim_env(const std::string& settings) {
+  std::string preload = FAULT_SHIM_PATH;
+  // A sanitized program needs its runtime first in the list.
+  const std::string asan_runtime = ASAN_RUNTIME;
+  if (!asan_runtime.empty()) preload = asan_runtime + ":" + preload;
+  return {"LD_PRELOAD=" + preload, "RELIABILITY_FAULTS=" + settings};
 }
 
 void figure(const std::string& name, long long value) {

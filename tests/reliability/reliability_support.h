@@ -1,6 +1,6 @@
-// Shared pieces of the reliability tests: folders and files, the run-time
-// error report, the configuration file's fourteen fields, and the figures
-// the tests print for scripts/reliability_figures.sh.
+// Shared pieces of the reliability tests: the run-time error report, the
+// configuration file's fourteen fields, and the figures the tests print for
+// scripts/reliability_figures.sh.
 #pragma once
 
 #include <array>
@@ -10,30 +10,34 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/child_run.h"
+#include "tests/support/escaped.h"
+#include "tests/support/test_files.h"
+
 namespace reliability {
 
-// A fresh folder under the system's temporary folder, removed with its
-// content on destruction.
-struct Folder {
-  Folder();
-  ~Folder();
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  std::string path;
-  std::string file(const std::string& name) const { return path + "/" + name; }
-};
+using Folder = test_support::TempFolder;
+using test_support::entries_of;
+using test_support::read_file;
+using test_support::write_file;
 
-void write_file(const std::string& path, std::string_view bytes);
-// The whole content; nullopt when the file cannot be read.
-std::optional<std::string> read_file(const std::string& path);
-// The names in the folder, sorted, without "." and "..".
-std::vector<std::string> entries_of(const std::string& folder);
+using test_support::ChildOptions;
+using test_support::ChildResult;
+using test_support::describe;
+using test_support::Output;
+using test_support::reaped_children_cpu_seconds;
+using test_support::run_child;
+
+// The environment entries that load the fault shim into a program of this
+// build with the given settings (see fault_shim.cc).
+std::vector<std::string> shim_env(const std::string& settings);
+
 // Problems with the folder's names: anything but the expected names (a
 // temporary file left beside them, say). Empty when there are none.
 std::string unexpected_entries(const std::string& folder, const std::vector<std::string>& expected);
 
-// The number of the first "Runtime error NNN at XXXX:XXXX." in text, or
-// nullopt when there is none of that exact form.
+// The number of the first "Runtime error NNN at 0000:0000." with its line
+// end in text, or nullopt when there is none of that exact form.
 std::optional<int> reported_error(std::string_view text);
 
 // The configuration file's fourteen lines as the tests see them: twelve
@@ -59,8 +63,7 @@ std::optional<Config> parse_saved_config(std::string_view bytes);
 // A typical configuration, as a sysop would have it.
 Config sample_config();
 
-// Bytes for messages: printable as they are, the rest as \xNN.
-std::string escaped(std::string_view bytes);
+using test_support::escaped;
 
 // Figures for the summary script: prints "[figure] name value" on standard
 // output. The script adds up the values of each name over all tests.

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "player_records.h"
+#include "demo/player_records.h"
 
 namespace reliability {
 
@@ -22,8 +22,8 @@ std::string old_setup_file() {
 }
 
 std::string players() {
-  using bulletin_test::TestPlayer;
-  return bulletin_test::player_file_bytes({
+  using TestPlayer = player_records::Player;
+  return player_records::player_file_bytes({
       TestPlayer{.record = 1, .name = "Ann", .experience = 915, .level = 7, .kills = 3},
       TestPlayer{.record = 2, .name = "Bob", .experience = 407, .level = 9, .kills = 12},
       TestPlayer{.record = 199, .name = "Grimwald the Patient", .experience = 98, .max_hit_points = 456},

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "child_run.h"
+#include "tests/support/child_run.h"
 #include "reliability_support.h"
 
 namespace reliability {

@@ -11,8 +11,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "child_run.h"
-#include "player_records.h"
+#include "demo/player_records.h"
 #include "reliability_support.h"
 #include "terminal_support.h"
 
@@ -96,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(OtherSignals, SignalAt,
 TEST(BulletinBreakKey, CtrlCFromTheTerminalEndsTheRunAndKeepsTheOldBulletin) {
   Folder folder;
   Folder logs;
-  write_file(folder.file("USERFILE.VZ"), bulletin_test::player_file_bytes({}, 200));
+  write_file(folder.file("USERFILE.VZ"), player_records::player_file_bytes({}, 200));
   write_file(folder.file("VZBG10.TXT"), "old bulletin\r\n");
   const std::string log = logs.file("shim.log");
   pty_test::Options options{.program = BULLETIN_BINARY, .directory = folder.path,

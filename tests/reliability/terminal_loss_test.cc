@@ -15,7 +15,6 @@
 #include <optional>
 #include <thread>
 
-#include "child_run.h"
 #include "reliability_support.h"
 #include "terminal_support.h"
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 
 #include "console/console.h"
@@ -15,8 +16,8 @@
 namespace setup {
 namespace {
 
-using setup_test::file_bytes;
-using setup_test::put_file;
+using setup_test::read_file;
+using setup_test::write_file;
 using setup_test::TempFolder;
 
 const std::string sample =
@@ -44,7 +45,7 @@ ConfigRecord sample_record() {
 
 // Loads bytes as CONFIG10.VZ; gives the pending failure left by loading.
 int load_bytes(const std::string& bytes) {
-  put_file("CONFIG10.VZ", bytes);
+  write_file("CONFIG10.VZ", bytes);
   int pending = 0;
   setup_test::run_with_keys("", [&] {
     config = ConfigRecord{};
@@ -110,7 +111,7 @@ TEST(ConfigFile, LoadingAndSavingByTheFileRules) {
     c.change(expected);
     EXPECT_TRUE(config == expected) << c.what;
     EXPECT_EQ(setup_test::run_with_keys("", save_config).status, 0) << c.what;
-    EXPECT_EQ(file_bytes("CONFIG10.VZ"), c.saved) << c.what;
+    EXPECT_EQ(read_file("CONFIG10.VZ"), c.saved) << c.what;
   }
 }
 
@@ -135,16 +136,16 @@ TEST(ConfigFile, AFolderOfThatNameCountsAsMissing) {
 
 TEST(ConfigFile, ALowerCaseNameIsUsedAndKeptOnSaving) {
   TempFolder folder;
-  put_file("config10.vz", "7\r\n");
+  write_file("config10.vz", "7\r\n");
   setup_test::SetupRun run = setup_test::run_setup_with_keys("x0");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(file_bytes("config10.vz"), "7\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n");
+  EXPECT_EQ(read_file("config10.vz"), "7\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n");
   EXPECT_FALSE(std::filesystem::exists("CONFIG10.VZ"));
 }
 
 TEST(ConfigFile, SavingKeepsThePermissionBits) {
   TempFolder folder;
-  put_file("CONFIG10.VZ", sample);
+  write_file("CONFIG10.VZ", sample);
   chmod("CONFIG10.VZ", 0640);
   EXPECT_EQ(setup_test::run_setup_with_keys("x0").status, 0);
   struct stat st;
@@ -155,7 +156,7 @@ TEST(ConfigFile, SavingKeepsThePermissionBits) {
 TEST(ConfigFile, AFailedSaveLeavesTheOldFileAndReportsTheError) {
   TempFolder folder;
   const std::string old_bytes = sample + "\x1a";  // a save would drop the Ctrl-Z
-  put_file("CONFIG10.VZ", old_bytes);
+  write_file("CONFIG10.VZ", old_bytes);
   for (rlim_t limit : {rlim_t{0}, rlim_t{50}}) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -164,15 +165,16 @@ TEST(ConfigFile, AFailedSaveLeavesTheOldFileAndReportsTheError) {
       rlimit rl{limit, limit};
       setrlimit(RLIMIT_FSIZE, &rl);
       setup_test::SetupRun run = setup_test::run_setup_with_keys("x0");
-      bool reported = setup_test::row_text(run.last, 11).find("Runtime error") == 0 ||
-                      setup_test::row_text(run.last, 12).find("Runtime error") == 0;
+      char report[40];
+      std::snprintf(report, sizeof report, "Runtime error %03d at 0000:0000.", run.status);
+      bool reported = setup_test::row_text(run.last, 11) == report || setup_test::row_text(run.last, 12) == report;
       _exit(reported ? run.status : 200);
     }
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), limit == 0 ? EFBIG : 101) << limit;
-    EXPECT_EQ(file_bytes("CONFIG10.VZ"), old_bytes);
+    EXPECT_EQ(read_file("CONFIG10.VZ"), old_bytes);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
   }
 }

@@ -8,15 +8,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/test_files.h"
 
 namespace setup_pty {
 
@@ -26,38 +23,15 @@ constexpr int light_cyan = 14;   // PC 11
 constexpr int light_red = 9;     // PC 12
 constexpr int white = 15;        // PC 15
 
-// A fresh folder under the temporary directory, removed with its files.
-struct GameFolder {
-  GameFolder() {
-    std::string base = (std::filesystem::temp_directory_path() / "setup_pty_XXXXXX").string();
-    if (mkdtemp(base.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = base;
-  }
-  ~GameFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  GameFolder(const GameFolder&) = delete;
-  GameFolder& operator=(const GameFolder&) = delete;
+using test_support::read_file;
+using test_support::write_file;
 
-  std::string file(const std::string& name) const { return path + "/" + name; }
+// A temporary game folder, and setup started in it.
+struct GameFolder : test_support::TempFolder {
   pty_test::Options options(int columns = 80, int rows = 25) const {
     return {.program = SETUP_BINARY, .directory = path, .columns = columns, .rows = rows};
   }
-
-  std::string path;
 };
-
-inline void write_file(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The fourteen lines of a configuration file, each ended by CR LF.
 inline std::string config_lines(const std::vector<std::string>& lines) {

@@ -70,19 +70,19 @@ void expect_completion_screen(const console::Screen& s) {
 
 TEST(Screens, TitleMainMenuSaveAndCompletion) {
   TempFolder folder;
-  put_file("CONFIG10.VZ", sample);
+  write_file("CONFIG10.VZ", sample);
   SetupRun run = run_setup_with_keys("x0");
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(run.waits.size(), 2u);
   expect_title_screen(run.waits[0]);
   expect_main_menu(run.waits[1]);
   expect_completion_screen(run.last);
-  EXPECT_EQ(file_bytes("CONFIG10.VZ"), saved_sample);
+  EXPECT_EQ(read_file("CONFIG10.VZ"), saved_sample);
 }
 
 TEST(Screens, KeysThatAreNoChoiceDrawTheMenuAgain) {
   TempFolder folder;
-  put_file("CONFIG10.VZ", sample);
+  write_file("CONFIG10.VZ", sample);
   SetupRun run = run_setup_with_keys(std::string("tA\r\x1b 5") + "0");
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(run.waits.size(), 7u);
@@ -91,7 +91,7 @@ TEST(Screens, KeysThatAreNoChoiceDrawTheMenuAgain) {
 
 TEST(Screens, AKeyWithoutACharacterReachesTheMenuAsTwoKeys) {
   TempFolder folder;
-  put_file("CONFIG10.VZ", sample);
+  write_file("CONFIG10.VZ", sample);
   // The title takes the 0 of the first key; the menu gets its code 48, "0".
   SetupRun run = run_setup_with_keys(std::string("\0" "0", 2));
   EXPECT_EQ(run.status, 0);
@@ -110,7 +110,7 @@ TEST(Screens, AKeyWithoutACharacterReachesTheMenuAsTwoKeys) {
 
 TEST(Screens, EachChoiceOpensItsMenuAndComesBackToTheMainMenu) {
   TempFolder folder;
-  put_file("CONFIG10.VZ", sample);
+  write_file("CONFIG10.VZ", sample);
   SetupRun run = run_setup_with_keys("x10203040" "0");
   EXPECT_EQ(run.status, 0);
   const char* titles[] = {"System Operator's Passwords", "File/Message Paths", "Modem Handling", "Miscellaneous"};
@@ -120,16 +120,16 @@ TEST(Screens, EachChoiceOpensItsMenuAndComesBackToTheMainMenu) {
     EXPECT_EQ(row_text(run.waits[2 + 2 * i], 1), titles[i]);
   }
   expect_main_menu(run.waits[9]);
-  EXPECT_EQ(file_bytes("CONFIG10.VZ"), saved_sample);
+  EXPECT_EQ(read_file("CONFIG10.VZ"), saved_sample);
 }
 
 TEST(Screens, BreakAndEndOfInputSaveNothing) {
   TempFolder folder;
-  put_file("CONFIG10.VZ", sample);
+  write_file("CONFIG10.VZ", sample);
   for (const char* keys : {"x\x03", "x", ""}) {
     SetupRun run = run_setup_with_keys(keys);
     EXPECT_EQ(run.status, 255) << keys;
-    EXPECT_EQ(file_bytes("CONFIG10.VZ"), sample) << keys;
+    EXPECT_EQ(read_file("CONFIG10.VZ"), sample) << keys;
   }
   SetupRun run = run_setup_with_keys("x\x03");
   EXPECT_EQ(row_text(run.last, 10), "-/\\-: ^C");
@@ -139,7 +139,7 @@ TEST(Screens, BreakAndEndOfInputSaveNothing) {
 TEST(Screens, APendingLoadFailureEndsTheRunAtTheTitle) {
   TempFolder folder;
   const std::string bad = sample.substr(0, sample.find("0045")) + "45min\r\n10\r\n";
-  put_file("CONFIG10.VZ", bad);
+  write_file("CONFIG10.VZ", bad);
   SetupRun run = run_setup_with_keys("x0");
   EXPECT_EQ(run.status, 106);
   EXPECT_TRUE(run.waits.empty());
@@ -148,7 +148,7 @@ TEST(Screens, APendingLoadFailureEndsTheRunAtTheTitle) {
     if (y != 9) {
       EXPECT_EQ(row_text(run.last, y), "") << y;
     }
-  EXPECT_EQ(file_bytes("CONFIG10.VZ"), bad);
+  EXPECT_EQ(read_file("CONFIG10.VZ"), bad);
 }
 
 TEST(Screens, ColourNames) {

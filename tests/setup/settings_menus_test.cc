@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,24 +10,13 @@
 #include "console/console.h"
 #include "setup/config_file.h"
 #include "setup_run.h"
+#include "tests/support/escaped.h"
 
 namespace setup {
 
-// Readable records in failure messages; control characters as \xNN.
+// Readable records in failure messages; unprintable bytes as \xNN.
 void PrintTo(const ConfigRecord& r, std::ostream* os) {
-  auto text = [os](const char* name, const std::string& s) {
-    *os << name << "=\"";
-    for (unsigned char ch : s) {
-      if (ch < 32 || ch == 127) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", ch);
-        *os << hex;
-      } else {
-        *os << ch;
-      }
-    }
-    *os << "\" ";
-  };
+  auto text = [os](const char* name, const std::string& s) { *os << name << "=\"" << test_support::escaped(s) << "\" "; };
   text("hours", r.hours_between_calls);
   text("new_users", r.new_users_validated);
   text("quick", r.quick_login);
@@ -346,10 +334,10 @@ TEST(SettingsMenus, AWordThatIsNoWholeNumberEnds106) {
   // Through the whole program: an answer given before is lost with the run,
   // the file keeps what it had.
   TempFolder folder;
-  put_file("CONFIG10.VZ", sample_file);
+  write_file("CONFIG10.VZ", sample_file);
   SetupRun run = run_setup_with_keys("x4" "1New\r" "24a\r" "0" "0");
   EXPECT_EQ(run.status, 106);
-  EXPECT_EQ(file_bytes("CONFIG10.VZ"), sample_file);
+  EXPECT_EQ(read_file("CONFIG10.VZ"), sample_file);
 }
 
 TEST(SettingsMenus, OneKeyAnswersAreStoredAsPressed) {
@@ -547,11 +535,11 @@ TEST(SettingsMenus, SeveralAnswersInOneVisitAllStay) {
   // Answers in several menus of one run reach the file with the main
   // menu's save.
   TempFolder folder;
-  put_file("CONFIG10.VZ", sample_file);
+  write_file("CONFIG10.VZ", sample_file);
   run = run_setup_with_keys("x" "1" "1Alpha\r" "2Beta\r" "0" "2" "1D:\\G\r" "0" "3" "29600\r" "0" "4" "2-5\r" "7y"
                             "4Key\r" "0" "0");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(file_bytes("CONFIG10.VZ"),
+  EXPECT_EQ(read_file("CONFIG10.VZ"),
             "4\r\nY\r\ny\r\nKey\r\nAlpha\r\nBeta\r\nD:\\G\r\nC:\\GAME\\MSG\r\n1016\r\n9600\r\n"
             "The Sysop\r\nTower of Skarn\r\n-5\r\n10\r\n");
 }

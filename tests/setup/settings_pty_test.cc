@@ -35,7 +35,7 @@ struct SetupRun {
     if (!session.send(" ")) return testing::AssertionFailure() << "cannot send";
     return shows(session, main_menu());
   }
-  std::string config() const { return read_file(folder.file("CONFIG10.VZ")); }
+  std::string config() const { return read_file(folder.file("CONFIG10.VZ")).value_or(""); }
 
   GameFolder folder;  // declared first: made before the session starts
   Session session;
@@ -227,8 +227,9 @@ TEST(SettingsTerminal, NumberAnswerThatIsNoWholeNumberEndsWithError106AndSavesNo
   ASSERT_TRUE(s.send("424a\r"));
   ASSERT_TRUE(exits_with(s, 106));
   EXPECT_EQ(s.row_text(19), "Minutes per caller each login? (45) -/\\-: 4a");
-  EXPECT_EQ(s.row_text(20).substr(0, 21), "Runtime error 106 at ");
-  EXPECT_EQ(s.row_text(20).back(), '.');
+  // The report ends its line: the shell's prompt comes at the next row.
+  EXPECT_EQ(s.row_text(20), "Runtime error 106 at 0000:0000.");
+  EXPECT_EQ(s.cursor(), (pty_test::CursorPos{1, 21}));
   EXPECT_EQ(run.config(), config_lines(loaded_lines));
   EXPECT_TRUE(mode_restored(s));
 }

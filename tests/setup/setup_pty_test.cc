@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,8 +43,7 @@ std::string last_colour_sequence(const std::string& out) {
 void expect_terminal_given_back(const Session& s) {
   EXPECT_TRUE(mode_restored(s));
   EXPECT_TRUE(s.cursor_visible());
-  std::string reset = last_colour_sequence(s.output());
-  EXPECT_TRUE(reset == "0" || reset == "" || reset == "39") << "last colour sequence ESC[" << reset << "m";
+  EXPECT_EQ(last_colour_sequence(s.output()), "0");
 }
 
 TEST(SetupTerminal, TitleMainMenuSaveAndCompletion) {

@@ -3,40 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "console/console.h"
 #include "setup/screens.h"
 #include "tests/support/fake_terminal.h"
 
 namespace setup_test {
-
-namespace fs = std::filesystem;
-
-TempFolder::TempFolder() {
-  char name[] = "/tmp/setup_test.XXXXXX";
-  path = mkdtemp(name);
-  old_path = fs::current_path();
-  fs::current_path(path);
-}
-
-TempFolder::~TempFolder() {
-  fs::current_path(old_path);
-  fs::remove_all(path);
-}
-
-void put_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 namespace {
 

@@ -7,19 +7,14 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "tests/support/test_files.h"
 
 namespace setup_test {
 
 // A fresh temporary folder that is the current folder while it lives.
-struct TempFolder {
-  TempFolder();
-  ~TempFolder();
-  std::string path;
-  std::string old_path;
-};
-
-void put_file(const std::string& path, const std::string& bytes);
-std::string file_bytes(const std::string& path);
+using TempFolder = test_support::CurrentTempFolder;
+using test_support::read_file;
+using test_support::write_file;
 
 struct SetupRun {
   int status = 0;                         // the exit status the run ended with

@@ -1,6 +1,6 @@
-// Builds player files for the tests: players in, file bytes out. Fields are
-// laid out little-endian at the game's record offsets, independently of the
-// program's decoder.
+// Builds player files: players in, file bytes out. Fields are laid out
+// little-endian at the game's record offsets, independently of the bulletin
+// program's decoder, so that the tests and the demo file can use it.
 #pragma once
 
 #include <array>
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-namespace bulletin_test {
+namespace player_records {
 
 constexpr std::size_t record_bytes = 176;
 
-struct TestPlayer {
+struct Player {
   int record = 1;  // record number in the file
   std::string name{};
   int name_length = -1;  // the stored name length; -1 for the name's own
@@ -27,16 +27,10 @@ struct TestPlayer {
 using RecordBytes = std::array<unsigned char, record_bytes>;
 
 // One record holding the player; every byte the player does not set is fill.
-RecordBytes record_of(const TestPlayer& player, unsigned char fill = 0);
+RecordBytes record_of(const Player& player, unsigned char fill = 0);
 
 // A file of record_count records: each player at its record number, every
 // other record all zero.
-std::string player_file_bytes(const std::vector<TestPlayer>& players, int record_count = 200);
+std::string player_file_bytes(const std::vector<Player>& players, int record_count = 200);
 
-// Writes bytes to path, replacing the file.
-void write_file(const std::string& path, const std::string& bytes);
-
-// The whole content of path ("" when it cannot be read).
-std::string read_file(const std::string& path);
-
-}  // namespace bulletin_test
+}  // namespace player_records

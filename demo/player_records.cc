@@ -1,10 +1,8 @@
 #include "player_records.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
-namespace bulletin_test {
+namespace player_records {
 namespace {
 
 void put_le(RecordBytes& r, std::size_t at, std::uint32_t value, int width) {
@@ -13,7 +11,7 @@ void put_le(RecordBytes& r, std::size_t at, std::uint32_t value, int width) {
 
 }  // namespace
 
-RecordBytes record_of(const TestPlayer& p, unsigned char fill) {
+RecordBytes record_of(const Player& p, unsigned char fill) {
   RecordBytes r;
   r.fill(fill);
   const std::size_t length = p.name_length < 0 ? p.name.size() : static_cast<std::size_t>(p.name_length);
@@ -29,9 +27,9 @@ RecordBytes record_of(const TestPlayer& p, unsigned char fill) {
   return r;
 }
 
-std::string player_file_bytes(const std::vector<TestPlayer>& players, int record_count) {
+std::string player_file_bytes(const std::vector<Player>& players, int record_count) {
   std::string bytes(static_cast<std::size_t>(record_count) * record_bytes, '\0');
-  for (const TestPlayer& p : players) {
+  for (const Player& p : players) {
     if (p.record < 0 || p.record >= record_count) throw std::invalid_argument("record number outside the file");
     const RecordBytes r = record_of(p);
     bytes.replace(static_cast<std::size_t>(p.record) * record_bytes, record_bytes,
@@ -40,17 +38,4 @@ std::string player_file_bytes(const std::vector<TestPlayer>& players, int record
   return bytes;
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-}  // namespace bulletin_test
+}  // namespace player_records

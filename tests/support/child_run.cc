@@ -3,17 +3,21 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
+
+#include "tests/support/test_files.h"
 
 extern char** environ;
 
-namespace reliability {
+namespace test_support {
 
 namespace {
 
@@ -29,6 +33,8 @@ namespace {
     const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) child_fail();
   }
+  if (options.umask) umask(*options.umask);
+  if (options.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) child_fail();
   signal(SIGPIPE, SIG_DFL);
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
   execve(program.c_str(), argv, envp);
@@ -39,9 +45,23 @@ void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOC
 
 double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
+// The build tree may be closed to other users: an ordinary user runs a copy
+// from a folder open to everyone.
+std::string program_for_nobody(const std::string& program, const TempFolder& copy_folder) {
+  namespace fs = std::filesystem;
+  fs::permissions(copy_folder.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+  const std::string copy = copy_folder.file("program");
+  fs::copy_file(program, copy);
+  return copy;
+}
+
 }  // namespace
 
-ChildResult run_child(const std::string& program, const std::string& folder, const ChildOptions& options) {
+ChildResult run_child(const std::string& binary, const std::string& folder, const ChildOptions& options) {
+  TempFolder copy_folder;
+  const std::string program = options.as_nobody && geteuid() == 0 ? program_for_nobody(binary, copy_folder) : binary;
+
   // The environment: ours with the additions replacing entries of the same name.
   std::vector<std::string> env_strings;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -61,7 +81,7 @@ ChildResult run_child(const std::string& program, const std::string& folder, con
   if (options.output == Output::closed_pipe && pipe2(closed_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   int file_fd = -1;
   if (options.output == Output::file) {
-    file_fd = open(options.output_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    file_fd = open(options.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (file_fd < 0) throw std::runtime_error("cannot open " + options.output_path);
   }
   if (closed_pipe[0] >= 0) close(closed_pipe[0]);  // nobody will ever read it
@@ -74,7 +94,7 @@ ChildResult run_child(const std::string& program, const std::string& folder, con
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     int out_fd = options.output == Output::pipe ? out_pipe[1] : options.output == Output::file ? file_fd : closed_pipe[1];
-    exec_child(program, folder, options, in_pipe[0], out_fd, out_pipe[1], envp.data());
+    exec_child(program, folder, options, in_pipe[0], out_fd, options.error_to_output ? out_pipe[1] : 2, envp.data());
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
@@ -144,18 +164,10 @@ std::string describe(const ChildResult& r) {
   return text;
 }
 
-std::vector<std::string> shim_env(const std::string& settings) {
-  std::string preload = FAULT_SHIM_PATH;
-  // A sanitized program needs its runtime first in the list.
-  const std::string asan_runtime = ASAN_RUNTIME;
-  if (!asan_runtime.empty()) preload = asan_runtime + ":" + preload;
-  return {"LD_PRELOAD=" + preload, "RELIABILITY_FAULTS=" + settings};
-}
-
 double reaped_children_cpu_seconds() {
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
   return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
 }
 
-}  // namespace reliability
+}  // namespace test_support
