@@ -42,7 +42,7 @@ void check_field(const std::string& text, std::size_t max, int line) {
   if (text.size() > max) fuzz::fail("line %d loaded %zu characters, more than its %zu", line, text.size(), max);
   for (char c : text)
     if (c == '\r' || c == '\n' || c == 26)
-      fuzz::fail("line %d holds a line end or Ctrl-Z: %s", line, fuzz::shown(text).c_str());
+      fuzz::fail("line %d holds a line end or Ctrl-Z: %s", line, fuzz::escaped(text).c_str());
 }
 
 void check_fields(const ConfigRecord& r) {
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::string> saved = fuzz::file(setup::config_file_name);
   if (!saved) fuzz::fail("the save left no CONFIG10.VZ");
   if (*saved != first_text)
-    fuzz::fail("the save wrote %s, not the record's text %s", fuzz::shown(*saved).c_str(),
-               fuzz::shown(first_text).c_str());
+    fuzz::fail("the save wrote %s, not the record's text %s", fuzz::escaped(*saved).c_str(),
+               fuzz::escaped(first_text).c_str());
   if (fuzz::file_names() != std::set<std::string>{setup::config_file_name})
     fuzz::fail("the save left other files beside CONFIG10.VZ");
 
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (second_pending != 0) fuzz::fail("the saved file loads with failure %d pending", second_pending);
   if (!(second == first))
     fuzz::fail("loading the saved file gives other fields: %s became %s (first load left %d pending)",
-               fuzz::shown(first_text).c_str(), fuzz::shown(setup::config_file_text(second)).c_str(), first_pending);
+               fuzz::escaped(first_text).c_str(), fuzz::escaped(setup::config_file_text(second)).c_str(), first_pending);
 
   // And the save of the reloaded record writes the same bytes again.
   if (const int status = fuzz::run("", setup::save_config))

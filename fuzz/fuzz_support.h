@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/escaped.h"
+
 namespace fuzz {
 
 // Reports a broken property and aborts, so the fuzzer saves the input.
@@ -29,6 +31,6 @@ std::optional<std::string> file(const std::string& name);
 std::set<std::string> file_names();
 
 // Printable form of a few bytes for failure reports.
-std::string shown(std::string_view bytes);
+using test_support::escaped;
 
 }  // namespace fuzz

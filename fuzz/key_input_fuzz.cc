@@ -107,7 +107,7 @@ void check_line_input(const std::uint8_t* data, std::size_t size) {
       const std::string line = console::read_line(n, masked);
       const std::size_t limit = std::min(static_cast<std::size_t>(std::max(n, 0)), line_capacity);
       if (line.size() > limit)
-        fuzz::fail("read_line(%d) gave %zu characters: %s", n, line.size(), fuzz::shown(line).c_str());
+        fuzz::fail("read_line(%d) gave %zu characters: %s", n, line.size(), fuzz::escaped(line).c_str());
       for (unsigned char c : line)
         if (c < 32 || c == 127) fuzz::fail("read_line gave the control character %d", c);
     }

@@ -45,8 +45,8 @@ PlayerStats decode_checked(const RecordBytes& r, int record) {
   const std::size_t name_length = std::min<std::size_t>(r[47], 20);
   const std::string_view expected_name(reinterpret_cast<const char*>(r.data() + 48), name_length);
   if (bulletin::text_of(p.name) != expected_name)
-    fuzz::fail("record %d: name %s, the record holds %s", record, fuzz::shown(bulletin::text_of(p.name)).c_str(),
-               fuzz::shown(expected_name).c_str());
+    fuzz::fail("record %d: name %s, the record holds %s", record, fuzz::escaped(bulletin::text_of(p.name)).c_str(),
+               fuzz::escaped(expected_name).c_str());
   if (p.crystals_a != static_cast<std::int32_t>(little_endian(r, 79, 4)) ||
       p.experience != static_cast<std::int32_t>(little_endian(r, 83, 4)) ||
       p.kills != static_cast<std::int16_t>(little_endian(r, 88, 2)) ||
@@ -66,15 +66,15 @@ struct LayoutReader {
   void expect_line(std::string_view expected) {
     ++line;
     if (text.substr(pos, expected.size()) != expected)
-      fuzz::fail("bulletin line %d: expected %s, found %s", line, fuzz::shown(expected).c_str(),
-                 fuzz::shown(text.substr(pos, expected.size() + 8)).c_str());
+      fuzz::fail("bulletin line %d: expected %s, found %s", line, fuzz::escaped(expected).c_str(),
+                 fuzz::escaped(text.substr(pos, expected.size() + 8)).c_str());
     pos += expected.size();
     expect_line_end();
   }
 
   void expect_line_end() {
     if (text.substr(pos, 2) != "\r\n")
-      fuzz::fail("bulletin line %d does not end with CR LF: %s", line, fuzz::shown(text.substr(pos, 8)).c_str());
+      fuzz::fail("bulletin line %d does not end with CR LF: %s", line, fuzz::escaped(text.substr(pos, 8)).c_str());
     pos += 2;
   }
 
@@ -107,8 +107,8 @@ std::int64_t read_place_line(LayoutReader& in, int place, std::string_view name,
   if (in.take(4) != prefix) fuzz::fail("bulletin line %d does not begin with %s", in.line, prefix.c_str());
   const std::string_view cell = in.take(26);
   if (cell != name_cell(name))
-    fuzz::fail("bulletin line %d: name cell %s for the name %s", in.line, fuzz::shown(cell).c_str(),
-               fuzz::shown(name).c_str());
+    fuzz::fail("bulletin line %d: name cell %s for the name %s", in.line, fuzz::escaped(cell).c_str(),
+               fuzz::escaped(name).c_str());
   if (in.take(1) != " ") fuzz::fail("bulletin line %d: column 31 is no blank", in.line);
   const std::size_t end = in.text.find("\r\n", in.pos);
   if (end == std::string_view::npos) fuzz::fail("bulletin line %d has no line end", in.line);
@@ -118,9 +118,9 @@ std::int64_t read_place_line(LayoutReader& in, int place, std::string_view name,
   const std::string_view magnitude = digits.substr(digits.starts_with('-') ? 1 : 0);
   if (error != std::errc() || stop != digits.data() + digits.size() || digits.starts_with('+') ||
       magnitude.empty() || (magnitude.size() > 1 && magnitude[0] == '0') || digits == "-0")
-    fuzz::fail("bulletin line %d: value text %s is no plain decimal number", in.line, fuzz::shown(digits).c_str());
+    fuzz::fail("bulletin line %d: value text %s is no plain decimal number", in.line, fuzz::escaped(digits).c_str());
   if (parsed != value)
-    fuzz::fail("bulletin line %d: value %s, the ranking gives %lld", in.line, fuzz::shown(digits).c_str(),
+    fuzz::fail("bulletin line %d: value %s, the ranking gives %lld", in.line, fuzz::escaped(digits).c_str(),
                static_cast<long long>(value));
   in.expect_line_end();
   return parsed;

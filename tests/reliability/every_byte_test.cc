@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/cp437.h"
+#include "setup/config_file.h"
 #include "reliability_support.h"
 #include "terminal_support.h"
 
@@ -23,10 +24,9 @@ Config every_byte_config() {
   Config c = sample_config();
   const TextField order[] = {hours_between_calls, new_users_validated, quick_login, files_path, messages_path,
                              com_port, max_baud_rate, sysop_handle, complex_name};
-  constexpr std::size_t sizes[] = {40, 1, 1, 40, 40, 40, 40, 40, 40};
   std::size_t at = 0;
   for (std::size_t i = 0; i < std::size(order); ++i) {
-    c.texts[order[i]] = bytes.substr(at, sizes[i]);
+    c.texts[order[i]] = bytes.substr(at, setup::config_fields[order[i]].max);
     at += c.texts[order[i]].size();
   }
   c.texts[staff_room_password] = std::string("pass\x01\x7f\xff\x9b", 8) + "2J";

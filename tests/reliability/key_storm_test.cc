@@ -15,6 +15,7 @@
 
 #include "console/cp437.h"
 #include "reliability_support.h"
+#include "setup/config_file.h"
 #include "terminal_support.h"
 
 namespace reliability {
@@ -110,15 +111,13 @@ std::vector<StormKey> key_storm(std::uint32_t seed, std::size_t total) {
   return keys;
 }
 
-constexpr std::size_t field_max[12] = {40, 1, 1, 20, 10, 10, 40, 40, 40, 40, 40, 40};
-
 // What a saved file may hold after keys typed at the prompts: every field
 // within its size, no control character in a typed line.
 std::string field_problems(const Config& c) {
   std::string problems;
   for (std::size_t i = 0; i < c.texts.size(); ++i) {
     const std::string& t = c.texts[i];
-    if (t.size() > field_max[i]) problems += " field " + std::to_string(i + 1) + " too long;";
+    if (t.size() > setup::config_fields[i].max) problems += " field " + std::to_string(i + 1) + " too long;";
     const bool one_key = i == new_users_validated || i == quick_login;
     if (!one_key)
       for (unsigned char ch : t)

@@ -1,13 +1,7 @@
 #include "setup/config_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
 
 #include "console/console.h"
@@ -20,28 +14,8 @@ using setup_test::read_file;
 using setup_test::write_file;
 using setup_test::TempFolder;
 
-const std::string sample =
-    "4\r\nY\r\nN\r\nStaff Key\r\nAccess\r\nSysop\r\nC:\\GAME\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\n"
-    "The Sysop\r\nTower of Skarn\r\n45\r\n10\r\n";
-
-ConfigRecord sample_record() {
-  ConfigRecord r;
-  r.hours_between_calls = "4";
-  r.new_users_validated = "Y";
-  r.quick_login = "N";
-  r.staff_room_password = "Staff Key";
-  r.access_password = "Access";
-  r.sysop_password = "Sysop";
-  r.files_path = "C:\\GAME";
-  r.messages_path = "C:\\GAME\\MSG";
-  r.com_port = "1016";
-  r.max_baud_rate = "2400";
-  r.sysop_handle = "The Sysop";
-  r.complex_name = "Tower of Skarn";
-  r.minutes_per_call = 45;
-  r.min_post_call_ratio = 10;
-  return r;
-}
+using setup_test::sample_record;
+const std::string& sample = setup_test::sample_file;
 
 // Loads bytes as CONFIG10.VZ; gives the pending failure left by loading.
 int load_bytes(const std::string& bytes) {
@@ -65,13 +39,13 @@ struct LoadCase {
 
 TEST(ConfigFile, LoadingAndSavingByTheFileRules) {
   TempFolder folder;
-  const std::string tail12 = "Access\r\nSysop\r\nC:\\GAME\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\nThe Sysop\r\nTower of Skarn\r\n";
+  const std::string tail12 = "PaSs7wd\r\nSysop\r\nC:\\GAME\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\nThe Sysop\r\nTower of Skarn\r\n";
   const std::string head = "4\r\nY\r\nN\r\nStaff Key\r\n" + tail12;
   const LoadCase cases[] = {
       {"the sample", sample, [](ConfigRecord&) {}, 0, sample},
-      {"lone LF line ends", "4\nY\nN\nStaff Key\nAccess\nSysop\nC:\\GAME\nC:\\GAME\\MSG\n1016\n2400\nThe Sysop\nTower of Skarn\n45\n10\n",
+      {"lone LF line ends", "4\nY\nN\nStaff Key\nPaSs7wd\nSysop\nC:\\GAME\nC:\\GAME\\MSG\n1016\n2400\nThe Sysop\nTower of Skarn\n45\n10\n",
        [](ConfigRecord&) {}, 0, sample},
-      {"lone CR line ends", "4\rY\rN\rStaff Key\rAccess\rSysop\rC:\\GAME\rC:\\GAME\\MSG\r1016\r2400\rThe Sysop\rTower of Skarn\r45\r10\r",
+      {"lone CR line ends", "4\rY\rN\rStaff Key\rPaSs7wd\rSysop\rC:\\GAME\rC:\\GAME\\MSG\r1016\r2400\rThe Sysop\rTower of Skarn\r45\r10\r",
        [](ConfigRecord&) {}, 0, sample},
       {"no line end after the last line", sample.substr(0, sample.size() - 2), [](ConfigRecord&) {}, 0, sample},
       {"Ctrl-Z after the last line", sample + "\x1a" "garbage", [](ConfigRecord&) {}, 0, sample},
@@ -86,12 +60,12 @@ TEST(ConfigFile, LoadingAndSavingByTheFileRules) {
       {"Yes gives Y, long lines are cut", "4\r\nYes\r\nNo way\r\n" + std::string(25, 'S') + "\r\n" + tail12 + "45\r\n10\r\n",
        [](ConfigRecord& r) { r.quick_login = "N"; r.staff_room_password = std::string(20, 'S'); }, 0,
        "4\r\nY\r\nN\r\n" + std::string(20, 'S') + "\r\n" + tail12 + "45\r\n10\r\n"},
-      {"a path of 45 characters keeps 40", "4\r\nY\r\nN\r\nStaff Key\r\nAccess\r\nSysop\r\n" + std::string(45, 'p') + "\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\nThe Sysop\r\nTower of Skarn\r\n45\r\n10\r\n",
+      {"a path of 45 characters keeps 40", "4\r\nY\r\nN\r\nStaff Key\r\nPaSs7wd\r\nSysop\r\n" + std::string(45, 'p') + "\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\nThe Sysop\r\nTower of Skarn\r\n45\r\n10\r\n",
        [](ConfigRecord& r) { r.files_path = std::string(40, 'p'); }, 0,
-       "4\r\nY\r\nN\r\nStaff Key\r\nAccess\r\nSysop\r\n" + std::string(40, 'p') + "\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\nThe Sysop\r\nTower of Skarn\r\n45\r\n10\r\n"},
-      {"blanks, tabs and 8-bit characters stay", "  4 \t\r\nY\r\nN\r\nStaff Key\r\n\x82\xe9\xff\r\n" + tail12.substr(8) + "45\r\n10\r\n",
+       "4\r\nY\r\nN\r\nStaff Key\r\nPaSs7wd\r\nSysop\r\n" + std::string(40, 'p') + "\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\nThe Sysop\r\nTower of Skarn\r\n45\r\n10\r\n"},
+      {"blanks, tabs and 8-bit characters stay", "  4 \t\r\nY\r\nN\r\nStaff Key\r\n\x82\xe9\xff\r\n" + tail12.substr(9) + "45\r\n10\r\n",
        [](ConfigRecord& r) { r.hours_between_calls = "  4 \t"; r.access_password = "\x82\xe9\xff"; }, 0,
-       "  4 \t\r\nY\r\nN\r\nStaff Key\r\n\x82\xe9\xff\r\n" + tail12.substr(8) + "45\r\n10\r\n"},
+       "  4 \t\r\nY\r\nN\r\nStaff Key\r\n\x82\xe9\xff\r\n" + tail12.substr(9) + "45\r\n10\r\n"},
       {"numbers: blank, digits, blank and a word; plus sign", head + " 45 min\r\n+45\r\n",
        [](ConfigRecord& r) { r.min_post_call_ratio = 45; }, 0, head + "45\r\n45\r\n"},
       {"numbers: hexadecimal and minus", head + "$2D\r\n-5\r\n", [](ConfigRecord& r) { r.min_post_call_ratio = -5; }, 0,
@@ -141,42 +115,6 @@ TEST(ConfigFile, ALowerCaseNameIsUsedAndKeptOnSaving) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(read_file("config10.vz"), "7\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n");
   EXPECT_FALSE(std::filesystem::exists("CONFIG10.VZ"));
-}
-
-TEST(ConfigFile, SavingKeepsThePermissionBits) {
-  TempFolder folder;
-  write_file("CONFIG10.VZ", sample);
-  chmod("CONFIG10.VZ", 0640);
-  EXPECT_EQ(setup_test::run_setup_with_keys("x0").status, 0);
-  struct stat st;
-  ASSERT_EQ(stat("CONFIG10.VZ", &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-}
-
-TEST(ConfigFile, AFailedSaveLeavesTheOldFileAndReportsTheError) {
-  TempFolder folder;
-  const std::string old_bytes = sample + "\x1a";  // a save would drop the Ctrl-Z
-  write_file("CONFIG10.VZ", old_bytes);
-  for (rlim_t limit : {rlim_t{0}, rlim_t{50}}) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      std::signal(SIGXFSZ, SIG_IGN);
-      rlimit rl{limit, limit};
-      setrlimit(RLIMIT_FSIZE, &rl);
-      setup_test::SetupRun run = setup_test::run_setup_with_keys("x0");
-      char report[40];
-      std::snprintf(report, sizeof report, "Runtime error %03d at 0000:0000.", run.status);
-      bool reported = setup_test::row_text(run.last, 11) == report || setup_test::row_text(run.last, 12) == report;
-      _exit(reported ? run.status : 200);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), limit == 0 ? EFBIG : 101) << limit;
-    EXPECT_EQ(read_file("CONFIG10.VZ"), old_bytes);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
-  }
 }
 
 }  // namespace

@@ -14,54 +14,10 @@
 
 namespace setup {
 
-// Readable records in failure messages; unprintable bytes as \xNN.
-void PrintTo(const ConfigRecord& r, std::ostream* os) {
-  auto text = [os](const char* name, const std::string& s) { *os << name << "=\"" << test_support::escaped(s) << "\" "; };
-  text("hours", r.hours_between_calls);
-  text("new_users", r.new_users_validated);
-  text("quick", r.quick_login);
-  text("staff", r.staff_room_password);
-  text("access", r.access_password);
-  text("sysop", r.sysop_password);
-  text("files", r.files_path);
-  text("messages", r.messages_path);
-  text("com", r.com_port);
-  text("baud", r.max_baud_rate);
-  text("handle", r.sysop_handle);
-  text("complex", r.complex_name);
-  *os << "minutes=" << r.minutes_per_call << " ratio=" << r.min_post_call_ratio;
-}
-
 namespace {
 
 using namespace setup_test;
 using Rows = std::vector<Row>;
-
-// Every field distinct and the three passwords of different lengths, so a
-// value in the wrong row or a wrong mask shows.
-ConfigRecord sample_record() {
-  ConfigRecord r;
-  r.hours_between_calls = "4";
-  r.new_users_validated = "Y";
-  r.quick_login = "N";
-  r.staff_room_password = "Staff Key";
-  r.access_password = "PaSs7wd";
-  r.sysop_password = "Sysop";
-  r.files_path = "C:\\GAME";
-  r.messages_path = "C:\\GAME\\MSG";
-  r.com_port = "1016";
-  r.max_baud_rate = "2400";
-  r.sysop_handle = "The Sysop";
-  r.complex_name = "Tower of Skarn";
-  r.minutes_per_call = 45;
-  r.min_post_call_ratio = 10;
-  return r;
-}
-
-// The same record as CONFIG10.VZ holds it.
-const std::string sample_file =
-    "4\r\nY\r\nN\r\nStaff Key\r\nPaSs7wd\r\nSysop\r\nC:\\GAME\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\n"
-    "The Sysop\r\nTower of Skarn\r\n45\r\n10\r\n";
 
 // 45 characters: the first 40 fit a field of 40, "efghi" must go nowhere.
 const std::string forty = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcd";

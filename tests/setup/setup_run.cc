@@ -6,9 +6,44 @@
 
 #include "console/console.h"
 #include "setup/screens.h"
+#include "tests/support/escaped.h"
 #include "tests/support/fake_terminal.h"
 
+namespace setup {
+
+void PrintTo(const ConfigRecord& r, std::ostream* os) {
+  for (const ConfigField& f : config_fields) {
+    if (f.text) *os << f.name << "=\"" << test_support::escaped(r.*f.text) << "\" ";
+    else *os << f.name << "=" << r.*f.number << " ";
+  }
+}
+
+}  // namespace setup
+
 namespace setup_test {
+
+setup::ConfigRecord sample_record() {
+  setup::ConfigRecord r;
+  r.hours_between_calls = "4";
+  r.new_users_validated = "Y";
+  r.quick_login = "N";
+  r.staff_room_password = "Staff Key";
+  r.access_password = "PaSs7wd";
+  r.sysop_password = "Sysop";
+  r.files_path = "C:\\GAME";
+  r.messages_path = "C:\\GAME\\MSG";
+  r.com_port = "1016";
+  r.max_baud_rate = "2400";
+  r.sysop_handle = "The Sysop";
+  r.complex_name = "Tower of Skarn";
+  r.minutes_per_call = 45;
+  r.min_post_call_ratio = 10;
+  return r;
+}
+
+const std::string sample_file =
+    "4\r\nY\r\nN\r\nStaff Key\r\nPaSs7wd\r\nSysop\r\nC:\\GAME\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\n"
+    "The Sysop\r\nTower of Skarn\r\n45\r\n10\r\n";
 
 namespace {
 

@@ -3,13 +3,26 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "console/screen.h"
+#include "setup/config_file.h"
 #include "tests/support/test_files.h"
 
+namespace setup {
+// Readable records in failure messages; unprintable bytes as \xNN.
+void PrintTo(const ConfigRecord& r, std::ostream* os);
+}  // namespace setup
+
 namespace setup_test {
+
+// A record with every field distinct and the three passwords of different
+// lengths, so a value in the wrong row or a wrong mask shows; sample_file is
+// the same record as CONFIG10.VZ holds it.
+setup::ConfigRecord sample_record();
+extern const std::string sample_file;
 
 // A fresh temporary folder that is the current folder while it lives.
 using TempFolder = test_support::CurrentTempFolder;
