@@ -347,7 +347,7 @@ TEST_P(SetupLoadsConfig, AsTheTableSays) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SetupLoadsConfig,
     ::testing::ValuesIn(read_rows("CONFIG10.VZ not found in current directory.  Copy from original diskette.",
-                                  {{"LinkToAFile", {Thing::file, 1}, 255, "> Vault Tower", Change::none}})),
+                                  {{"LinkToAFile", {Thing::file, 1}, 255, "> Tower of Skarn", Change::none}})),
     row_name);
 
 // bulletin reading USERFILE.VZ, with a previous bulletin in the folder.

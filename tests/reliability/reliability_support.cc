@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tests/support/sample_config.h"
+
 namespace reliability {
 
 std::string unexpected_entries(const std::string& folder, const std::vector<std::string>& expected) {
@@ -64,11 +66,11 @@ std::optional<Config> parse_saved_config(std::string_view bytes) {
 }
 
 Config sample_config() {
+  const std::vector<std::string> lines = test_support::sample_config_lines();
   Config c;
-  c.texts = {"4", "Y", "N", "STAFFROOM", "ACCESS", "SYSOP", "C:\\DOORS\\SKARNVEL", "C:\\DOORS\\SKARNVEL\\MSG",
-             "1016", "2400", "The Sysop", "Vault Tower"};
-  c.minutes_per_call = 45;
-  c.min_post_call_ratio = 10;
+  std::copy_n(lines.begin(), c.texts.size(), c.texts.begin());
+  c.minutes_per_call = static_cast<std::int16_t>(std::stoi(lines[12]));
+  c.min_post_call_ratio = static_cast<std::int16_t>(std::stoi(lines[13]));
   return c;
 }
 

@@ -39,13 +39,13 @@ struct LoadCase {
 
 TEST(ConfigFile, LoadingAndSavingByTheFileRules) {
   TempFolder folder;
-  const std::string tail12 = "PaSs7wd\r\nSysop\r\nC:\\GAME\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\nThe Sysop\r\nTower of Skarn\r\n";
+  const std::string tail12 = "Access\r\nSysop\r\nC:\\GAME\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\nThe Sysop\r\nTower of Skarn\r\n";
   const std::string head = "4\r\nY\r\nN\r\nStaff Key\r\n" + tail12;
   const LoadCase cases[] = {
       {"the sample", sample, [](ConfigRecord&) {}, 0, sample},
-      {"lone LF line ends", "4\nY\nN\nStaff Key\nPaSs7wd\nSysop\nC:\\GAME\nC:\\GAME\\MSG\n1016\n2400\nThe Sysop\nTower of Skarn\n45\n10\n",
+      {"lone LF line ends", "4\nY\nN\nStaff Key\nAccess\nSysop\nC:\\GAME\nC:\\GAME\\MSG\n1016\n2400\nThe Sysop\nTower of Skarn\n45\n10\n",
        [](ConfigRecord&) {}, 0, sample},
-      {"lone CR line ends", "4\rY\rN\rStaff Key\rPaSs7wd\rSysop\rC:\\GAME\rC:\\GAME\\MSG\r1016\r2400\rThe Sysop\rTower of Skarn\r45\r10\r",
+      {"lone CR line ends", "4\rY\rN\rStaff Key\rAccess\rSysop\rC:\\GAME\rC:\\GAME\\MSG\r1016\r2400\rThe Sysop\rTower of Skarn\r45\r10\r",
        [](ConfigRecord&) {}, 0, sample},
       {"no line end after the last line", sample.substr(0, sample.size() - 2), [](ConfigRecord&) {}, 0, sample},
       {"Ctrl-Z after the last line", sample + "\x1a" "garbage", [](ConfigRecord&) {}, 0, sample},
@@ -60,12 +60,12 @@ TEST(ConfigFile, LoadingAndSavingByTheFileRules) {
       {"Yes gives Y, long lines are cut", "4\r\nYes\r\nNo way\r\n" + std::string(25, 'S') + "\r\n" + tail12 + "45\r\n10\r\n",
        [](ConfigRecord& r) { r.quick_login = "N"; r.staff_room_password = std::string(20, 'S'); }, 0,
        "4\r\nY\r\nN\r\n" + std::string(20, 'S') + "\r\n" + tail12 + "45\r\n10\r\n"},
-      {"a path of 45 characters keeps 40", "4\r\nY\r\nN\r\nStaff Key\r\nPaSs7wd\r\nSysop\r\n" + std::string(45, 'p') + "\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\nThe Sysop\r\nTower of Skarn\r\n45\r\n10\r\n",
+      {"a path of 45 characters keeps 40", "4\r\nY\r\nN\r\nStaff Key\r\nAccess\r\nSysop\r\n" + std::string(45, 'p') + "\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\nThe Sysop\r\nTower of Skarn\r\n45\r\n10\r\n",
        [](ConfigRecord& r) { r.files_path = std::string(40, 'p'); }, 0,
-       "4\r\nY\r\nN\r\nStaff Key\r\nPaSs7wd\r\nSysop\r\n" + std::string(40, 'p') + "\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\nThe Sysop\r\nTower of Skarn\r\n45\r\n10\r\n"},
-      {"blanks, tabs and 8-bit characters stay", "  4 \t\r\nY\r\nN\r\nStaff Key\r\n\x82\xe9\xff\r\n" + tail12.substr(9) + "45\r\n10\r\n",
+       "4\r\nY\r\nN\r\nStaff Key\r\nAccess\r\nSysop\r\n" + std::string(40, 'p') + "\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\nThe Sysop\r\nTower of Skarn\r\n45\r\n10\r\n"},
+      {"blanks, tabs and 8-bit characters stay", "  4 \t\r\nY\r\nN\r\nStaff Key\r\n\x82\xe9\xff\r\n" + tail12.substr(8) + "45\r\n10\r\n",
        [](ConfigRecord& r) { r.hours_between_calls = "  4 \t"; r.access_password = "\x82\xe9\xff"; }, 0,
-       "  4 \t\r\nY\r\nN\r\nStaff Key\r\n\x82\xe9\xff\r\n" + tail12.substr(9) + "45\r\n10\r\n"},
+       "  4 \t\r\nY\r\nN\r\nStaff Key\r\n\x82\xe9\xff\r\n" + tail12.substr(8) + "45\r\n10\r\n"},
       {"numbers: blank, digits, blank and a word; plus sign", head + " 45 min\r\n+45\r\n",
        [](ConfigRecord& r) { r.min_post_call_ratio = 45; }, 0, head + "45\r\n45\r\n"},
       {"numbers: hexadecimal and minus", head + "$2D\r\n-5\r\n", [](ConfigRecord& r) { r.min_post_call_ratio = -5; }, 0,

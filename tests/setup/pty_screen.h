@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/sample_config.h"
 #include "tests/support/test_files.h"
 
 namespace setup_pty {
@@ -33,12 +34,7 @@ struct GameFolder : test_support::TempFolder {
   }
 };
 
-// The fourteen lines of a configuration file, each ended by CR LF.
-inline std::string config_lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
-}
+using test_support::config_lines;
 
 // Text in one colour. Blanks carry no colour on the screen, so only the
 // colour of the other characters is compared.

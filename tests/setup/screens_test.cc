@@ -4,18 +4,16 @@
 
 #include "console/console.h"
 #include "setup_run.h"
+#include "tests/support/sample_config.h"
 
 namespace setup {
 namespace {
 
 using namespace setup_test;
 
-const std::string sample =
-    "4\r\nY\r\nN\r\nStaff Key\r\nAccess\r\nSysop\r\nC:\\GAME\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\n"
-    "The Sysop\r\nTower of Skarn\r\n0045\r\n10\r\n";
-const std::string saved_sample =
-    "4\r\nY\r\nN\r\nStaff Key\r\nAccess\r\nSysop\r\nC:\\GAME\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\n"
-    "The Sysop\r\nTower of Skarn\r\n45\r\n10\r\n";
+// Line 13 written with leading zeros; a save writes it plainly.
+const std::string sample = test_support::sample_config_file({{12, "0045"}});
+const std::string saved_sample = test_support::sample_config_file();
 
 void expect_title_screen(const console::Screen& s) {
   for (int y = 1; y <= 25; ++y) {

@@ -15,9 +15,7 @@ using namespace setup_pty;
 using pty_test::Session;
 
 // The configuration the tests start from, line by line.
-const std::vector<std::string> loaded_lines = {"4", "Y", "N", "Staff Key", "Access", "Sysop", "C:\\GAME",
-                                               "C:\\GAME\\MSG", "1016", "2400", "The Sysop", "Tower of Skarn",
-                                               "45", "10"};
+const std::vector<std::string> loaded_lines = test_support::sample_config_lines();
 
 // How the Miscellaneous menu shows it.
 const MiscValues loaded_misc = {"4", "45", "Y", "*********", "The Sysop", "Tower of Skarn", "N", "10"};

@@ -13,6 +13,7 @@
 
 #include "pty_screen.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/sample_config.h"
 
 namespace {
 
@@ -21,12 +22,11 @@ using pty_test::Session;
 
 // Line 13 is written with leading zeros and the last line has no line end;
 // a save writes both in their plain form.
-const std::string loaded_config =
-    "4\r\nY\r\nN\r\nStaff Key\r\nAccess\r\nSysop\r\nC:\\GAME\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\n"
-    "The Sysop\r\nTower of Skarn\r\n0045\r\n10";
-const std::string saved_config = config_lines({"4", "Y", "N", "Staff Key", "Access", "Sysop", "C:\\GAME",
-                                               "C:\\GAME\\MSG", "1016", "2400", "The Sysop", "Tower of Skarn",
-                                               "45", "10"});
+const std::string loaded_config = [] {
+  const std::string text = test_support::sample_config_file({{12, "0045"}});
+  return text.substr(0, text.size() - 2);
+}();
+const std::string saved_config = test_support::sample_config_file();
 
 // The parameters of the last colour sequence (ESC [ ... m) in the output.
 std::string last_colour_sequence(const std::string& out) {

@@ -8,6 +8,7 @@
 #include "setup/screens.h"
 #include "tests/support/escaped.h"
 #include "tests/support/fake_terminal.h"
+#include "tests/support/sample_config.h"
 
 namespace setup {
 
@@ -28,7 +29,7 @@ setup::ConfigRecord sample_record() {
   r.new_users_validated = "Y";
   r.quick_login = "N";
   r.staff_room_password = "Staff Key";
-  r.access_password = "PaSs7wd";
+  r.access_password = "Access";
   r.sysop_password = "Sysop";
   r.files_path = "C:\\GAME";
   r.messages_path = "C:\\GAME\\MSG";
@@ -41,9 +42,7 @@ setup::ConfigRecord sample_record() {
   return r;
 }
 
-const std::string sample_file =
-    "4\r\nY\r\nN\r\nStaff Key\r\nPaSs7wd\r\nSysop\r\nC:\\GAME\r\nC:\\GAME\\MSG\r\n1016\r\n2400\r\n"
-    "The Sysop\r\nTower of Skarn\r\n45\r\n10\r\n";
+const std::string sample_file = test_support::sample_config_file();
 
 namespace {
 

@@ -18,9 +18,8 @@ void PrintTo(const ConfigRecord& r, std::ostream* os);
 
 namespace setup_test {
 
-// A record with every field distinct and the three passwords of different
-// lengths, so a value in the wrong row or a wrong mask shows; sample_file is
-// the same record as CONFIG10.VZ holds it.
+// The sample configuration (tests/support/sample_config.h) as a record and
+// as CONFIG10.VZ holds it.
 setup::ConfigRecord sample_record();
 extern const std::string sample_file;
 

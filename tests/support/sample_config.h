@@ -1,0 +1,21 @@
+// One sample configuration for the tests, with per-test changes. Every field
+// is distinct and the three passwords differ in length, so a value shown in
+// the wrong row or a wrong mask shows.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test_support {
+
+// The fourteen lines of the sample, without their line ends.
+std::vector<std::string> sample_config_lines();
+
+// Lines as CONFIG10.VZ holds them: each ended by CR LF.
+std::string config_lines(const std::vector<std::string>& lines);
+
+// The sample's file, with line i (from 0) replaced where a change names it.
+std::string sample_config_file(const std::vector<std::pair<int, std::string>>& changes = {});
+
+}  // namespace test_support
