@@ -12,17 +12,17 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/menu_screens.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/sample_config.h"
 #include "tests/support/test_files.h"
 
 namespace setup_pty {
 
-// ANSI palette indexes of the PC colours the screens use.
-constexpr int light_blue = 12;   // PC 9
-constexpr int light_cyan = 14;   // PC 11
-constexpr int light_red = 9;     // PC 12
-constexpr int white = 15;        // PC 15
+using menu_screens::light_blue;
+using menu_screens::light_cyan;
+using menu_screens::light_red;
+using menu_screens::white;
 
 using test_support::read_file;
 using test_support::write_file;
@@ -36,24 +36,9 @@ struct GameFolder : test_support::TempFolder {
 
 using test_support::config_lines;
 
-// Text in one colour. Blanks carry no colour on the screen, so only the
-// colour of the other characters is compared.
-struct Piece {
-  int fg;
-  std::string text;  // UTF-8, as the terminal shows it
-};
-
-struct Row {
-  int y;
-  std::vector<Piece> pieces;
-  int x = 1;  // column of the first piece
-};
-
-// A whole screen: the rows listed, every other row blank, and the cursor.
-struct Screen {
-  std::vector<Row> rows;
-  pty_test::CursorPos cursor;
-};
+using menu_screens::Piece;
+using menu_screens::Row;
+using menu_screens::Screen;
 
 inline std::u32string decode_utf8(std::string_view s) {
   std::u32string out;
@@ -89,7 +74,7 @@ inline std::string screen_mismatch(const pty_test::Session& s, const Screen& wan
         for (char32_t c : decode_utf8(piece.text)) {
           if (x <= s.columns()) {
             chars[static_cast<std::size_t>(x - 1)] = c;
-            colours[static_cast<std::size_t>(x - 1)] = c == U' ' ? any_colour : piece.fg;
+            colours[static_cast<std::size_t>(x - 1)] = c == U' ' ? any_colour : menu_screens::terminal_colour(piece.colour);
           }
           ++x;
         }
@@ -105,7 +90,7 @@ inline std::string screen_mismatch(const pty_test::Session& s, const Screen& wan
                s.screen_dump();
     }
   }
-  if (s.cursor() != want.cursor)
+  if (s.cursor().x != want.cursor.x || s.cursor().y != want.cursor.y)
     return "cursor at " + std::to_string(s.cursor().x) + "," + std::to_string(s.cursor().y) + ", expected " +
            std::to_string(want.cursor.x) + "," + std::to_string(want.cursor.y) + "\n" + s.screen_dump();
   return "";
@@ -136,111 +121,17 @@ inline testing::AssertionResult mode_restored(const pty_test::Session& s) {
   return testing::AssertionSuccess();
 }
 
-inline Screen title_screen() {
-  return {{{9, {{light_red, "Vornaheim: Skarnvel"}}, 29},
-           {11, {{light_cyan, "Configuration Set-Up for Version 1.0"}}, 21},
-           {12, {{light_blue, std::string(36, '~')}}, 21}},
-          {80, 25}};
-}
+using menu_screens::completion_screen;
+using menu_screens::main_menu;
+using menu_screens::misc_menu;
+using menu_screens::MiscValues;
+using menu_screens::modem_menu;
+using menu_screens::passwords_menu;
+using menu_screens::paths_menu;
+using menu_screens::title_screen;
 
-inline Screen main_menu() {
-  return {{{1, {{light_cyan, "Skarnvel Configuration"}}},
-           {2, {{light_blue, std::string(22, '~')}}},
-           {3, {{white, "1)"}, {light_cyan, " Sysop Passwords"}}},
-           {4, {{white, "2)"}, {light_cyan, " Path of Files"}}},
-           {5, {{white, "3)"}, {light_cyan, " Modem Config"}}},
-           {6, {{white, "4)"}, {light_cyan, " Miscellaneous"}}},
-           {8, {{white, "0)"}, {light_cyan, " Exit"}}},
-           {10, {{light_red, "-/\\-: "}}}},
-          {7, 10}};
-}
-
-inline Screen completion_screen() {
-  return {{{9, {{light_red, "Vornaheim: Skarnvel"}}, 29},
-           {11, {{light_cyan, "Configuration Set-Up Complete"}}, 24},
-           {12, {{light_blue, std::string(29, '~')}}, 24}},
-          {1, 14}};
-}
-
-inline Row item(int y, const std::string& number, const std::string& label, const std::string& value) {
-  return {y, {{white, number}, {light_cyan, label}, {white, value}}};
-}
-
-inline Screen passwords_menu(const std::string& access_mask, const std::string& sysop_mask) {
-  return {{{1, {{light_cyan, "System Operator's Passwords"}}},
-           {2, {{light_blue, std::string(27, '~')}}},
-           {3, {{white, "0)"}, {light_cyan, " Exit"}}},
-           item(4, "1)", " 1st Password       > ", access_mask),
-           item(5, "2)", " 2nd Password       > ", sysop_mask),
-           {7, {{light_red, "-/\\-: "}}}},
-          {7, 7}};
-}
-
-inline Screen paths_menu(const std::string& files, const std::string& messages) {
-  return {{{1, {{light_cyan, "File/Message Paths"}}},
-           {2, {{light_blue, std::string(18, '~')}}},
-           {3, {{white, "0)"}, {light_cyan, " Exit"}}},
-           item(4, "1)", " Path/Dir of Files          > ", files),
-           item(5, "2)", " Path/Dir of Messages       > ", messages),
-           {7, {{light_red, "-/\\-: "}}}},
-          {7, 7}};
-}
-
-inline Screen modem_menu(const std::string& com_port, const std::string& baud) {
-  return {{{1, {{light_cyan, "Modem Handling"}}},
-           {2, {{light_blue, std::string(14, '~')}}},
-           {3, {{white, "0)"}, {light_cyan, "  Exit"}}},
-           item(4, "1)", "  Com Port                   > ", com_port),
-           item(5, "2)", "  Maximum Baud Rate          > ", baud),
-           {7, {{light_red, "-/\\-: "}}}},
-          {7, 7}};
-}
-
-// What the Miscellaneous menu shows after each label, passwords as masks.
-struct MiscValues {
-  std::string hours, minutes, validated, staff_mask, handle, complex, quick_login, ratio;
-};
-
-inline Screen misc_menu(const MiscValues& v) {
-  return {{{1, {{light_cyan, "Miscellaneous"}}},
-           {2, {{light_blue, std::string(13, '~')}}},
-           {3, {{white, "0)"}, {light_cyan, "  Exit"}}},
-           item(4, "1)", "  Hours Between Calls        > ", v.hours),
-           item(5, "2)", "  Minutes/Time per call      > ", v.minutes),
-           item(7, "3)", "  New Users Auto-Validated   > ", v.validated),
-           item(8, "4)", "  Remote Pswrd (Staff Room)  > ", v.staff_mask),
-           item(10, "5)", "  System Operator's Handle   > ", v.handle),
-           item(11, "6)", "  Name of Complex Building   > ", v.complex),
-           item(13, "7)", "  Use QUICK-LOGIN at load-up > ", v.quick_login),
-           item(15, "8)", "  Minimum Post/Call Ratio    > ", v.ratio),
-           {17, {{light_red, "-/\\-: "}}}},
-          {7, 17}};
-}
-
-// `menu` with a question below its key prompt: the question's rows start
-// two rows under the prompt row, and the cursor stands after the last piece.
-inline Screen with_question(Screen menu, int first_row, const std::vector<std::vector<Piece>>& lines) {
-  int y = first_row;
-  int x = 1;
-  for (const auto& line : lines) {
-    x = 1;
-    for (const Piece& p : line) x += static_cast<int>(decode_utf8(p.text).size());
-    if (!line.empty()) menu.rows.push_back({y, line});
-    ++y;
-  }
-  menu.cursor = {x, y - 1};
-  return menu;
-}
-
-// `screen` after the terminal scrolled up by `by` rows.
-inline Screen scrolled(const Screen& screen, int by) {
-  Screen out{{}, {screen.cursor.x, screen.cursor.y - by}};
-  for (Row row : screen.rows) {
-    row.y -= by;
-    if (row.y >= 1) out.rows.push_back(row);
-  }
-  return out;
-}
+using menu_screens::scrolled;
+using menu_screens::with_question;
 
 // Octal permission bits of a file.
 inline unsigned permissions(const std::string& path) {

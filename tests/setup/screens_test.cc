@@ -15,56 +15,14 @@ using namespace setup_test;
 const std::string sample = test_support::sample_config_file({{12, "0045"}});
 const std::string saved_sample = test_support::sample_config_file();
 
-void expect_title_screen(const console::Screen& s) {
-  for (int y = 1; y <= 25; ++y) {
-    if (y == 9) {
-      expect_row(s, 9, {{light_red, "Vornaheim: Skarnvel"}}, 29);
-    } else if (y == 11) {
-      expect_row(s, 11, {{light_cyan, "Configuration Set-Up for Version 1.0"}}, 21);
-    } else if (y == 12) {
-      expect_row(s, 12, {{light_blue, std::string(36, '~')}}, 21);
-    } else {
-      EXPECT_EQ(row_text(s, y), "") << "row " << y;
-    }
-  }
-  EXPECT_EQ(s.cursor_x, 80);
-  EXPECT_EQ(s.cursor_y, 25);
-}
+void expect_title_screen(const console::Screen& s) { expect_screen(s, menu_screens::title_screen()); }
 
 void expect_main_menu(const console::Screen& s) {
-  const Row rows[] = {
-      {{light_cyan, "Skarnvel Configuration"}},
-      {{light_blue, std::string(22, '~')}},
-      {{white, "1)"}, {light_cyan, " Sysop Passwords"}},
-      {{white, "2)"}, {light_cyan, " Path of Files"}},
-      {{white, "3)"}, {light_cyan, " Modem Config"}},
-      {{white, "4)"}, {light_cyan, " Miscellaneous"}},
-      {},
-      {{white, "0)"}, {light_cyan, " Exit"}},
-      {},
-      {{light_red, "-/\\-: "}},
-  };
-  for (int y = 1; y <= 25; ++y) expect_row(s, y, y <= 10 ? rows[y - 1] : Row{});
-  EXPECT_EQ(s.cursor_x, 7);
-  EXPECT_EQ(s.cursor_y, 10);
+  expect_screen(s, menu_screens::main_menu());
   EXPECT_EQ(s.colour, white);
 }
 
-void expect_completion_screen(const console::Screen& s) {
-  for (int y = 1; y <= 25; ++y) {
-    if (y == 9) {
-      expect_row(s, 9, {{light_red, "Vornaheim: Skarnvel"}}, 29);
-    } else if (y == 11) {
-      expect_row(s, 11, {{light_cyan, "Configuration Set-Up Complete"}}, 24);
-    } else if (y == 12) {
-      expect_row(s, 12, {{light_blue, std::string(29, '~')}}, 24);
-    } else {
-      EXPECT_EQ(row_text(s, y), "") << "row " << y;
-    }
-  }
-  EXPECT_EQ(s.cursor_x, 1);
-  EXPECT_EQ(s.cursor_y, 14);
-}
+void expect_completion_screen(const console::Screen& s) { expect_screen(s, menu_screens::completion_screen()); }
 
 TEST(Screens, TitleMainMenuSaveAndCompletion) {
   TempFolder folder;

@@ -17,7 +17,6 @@ namespace setup {
 namespace {
 
 using namespace setup_test;
-using Rows = std::vector<Row>;
 
 // 45 characters: the first 40 fit a field of 40, "efghi" must go nowhere.
 const std::string forty = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcd";
@@ -25,92 +24,35 @@ const std::string forty_five = forty + "efghi";
 
 std::string mask(const std::string& password) { return std::string(password.size(), '*'); }
 
-Row item(const char* number, const char* label, const std::string& value) {
-  return {{white, number}, {light_cyan, label}, {white, value}};
+menu_screens::Screen passwords_screen(const ConfigRecord& r) {
+  return menu_screens::passwords_menu(mask(r.access_password), mask(r.sysop_password));
 }
 
-Rows passwords_rows(const ConfigRecord& r) {
-  return {
-      {{light_cyan, "System Operator's Passwords"}},
-      {{light_blue, "~~~~~~~~~~~~~~~~~~~~~~~~~~~"}},
-      {{white, "0)"}, {light_cyan, " Exit"}},
-      item("1)", " 1st Password       > ", mask(r.access_password)),
-      item("2)", " 2nd Password       > ", mask(r.sysop_password)),
-      {},
-      {{light_red, "-/\\-: "}},
-  };
-}
+menu_screens::Screen paths_screen(const ConfigRecord& r) { return menu_screens::paths_menu(r.files_path, r.messages_path); }
 
-Rows paths_rows(const ConfigRecord& r) {
-  return {
-      {{light_cyan, "File/Message Paths"}},
-      {{light_blue, "~~~~~~~~~~~~~~~~~~"}},
-      {{white, "0)"}, {light_cyan, " Exit"}},
-      item("1)", " Path/Dir of Files          > ", r.files_path),
-      item("2)", " Path/Dir of Messages       > ", r.messages_path),
-      {},
-      {{light_red, "-/\\-: "}},
-  };
-}
+menu_screens::Screen modem_screen(const ConfigRecord& r) { return menu_screens::modem_menu(r.com_port, r.max_baud_rate); }
 
-Rows modem_rows(const ConfigRecord& r) {
-  return {
-      {{light_cyan, "Modem Handling"}},
-      {{light_blue, "~~~~~~~~~~~~~~"}},
-      {{white, "0)"}, {light_cyan, "  Exit"}},
-      item("1)", "  Com Port                   > ", r.com_port),
-      item("2)", "  Maximum Baud Rate          > ", r.max_baud_rate),
-      {},
-      {{light_red, "-/\\-: "}},
-  };
-}
-
-Rows misc_rows(const ConfigRecord& r) {
-  return {
-      {{light_cyan, "Miscellaneous"}},
-      {{light_blue, "~~~~~~~~~~~~~"}},
-      {{white, "0)"}, {light_cyan, "  Exit"}},
-      item("1)", "  Hours Between Calls        > ", r.hours_between_calls),
-      item("2)", "  Minutes/Time per call      > ", std::to_string(r.minutes_per_call)),
-      {},
-      item("3)", "  New Users Auto-Validated   > ", r.new_users_validated),
-      item("4)", "  Remote Pswrd (Staff Room)  > ", mask(r.staff_room_password)),
-      {},
-      item("5)", "  System Operator's Handle   > ", r.sysop_handle),
-      item("6)", "  Name of Complex Building   > ", r.complex_name),
-      {},
-      item("7)", "  Use QUICK-LOGIN at load-up > ", r.quick_login),
-      {},
-      item("8)", "  Minimum Post/Call Ratio    > ", std::to_string(r.min_post_call_ratio)),
-      {},
-      {{light_red, "-/\\-: "}},
-  };
+menu_screens::Screen misc_screen(const ConfigRecord& r) {
+  return menu_screens::misc_menu({r.hours_between_calls, std::to_string(r.minutes_per_call), r.new_users_validated,
+                                  mask(r.staff_room_password), r.sysop_handle, r.complex_name, r.quick_login,
+                                  std::to_string(r.min_post_call_ratio)});
 }
 
 struct MenuCase {
   const char* name;
   void (*run)();
-  Rows (*rows)(const ConfigRecord&);
+  menu_screens::Screen (*screen)(const ConfigRecord&);
   int value_column;  // where the items' values begin
 };
 
-const MenuCase passwords{"passwords", run_passwords_menu, passwords_rows, 25};
-const MenuCase paths{"paths", run_paths_menu, paths_rows, 33};
-const MenuCase modem{"modem", run_modem_menu, modem_rows, 34};
-const MenuCase misc{"misc", run_misc_menu, misc_rows, 34};
-
-// Row y of the screen holds rows[y - 1]; rows past the end are empty.
-void expect_screen(const console::Screen& s, const Rows& rows) {
-  for (int y = 1; y <= console::screen_rows; ++y)
-    expect_row(s, y, static_cast<std::size_t>(y) <= rows.size() ? rows[y - 1] : Row{});
-}
+const MenuCase passwords{"passwords", run_passwords_menu, passwords_screen, 25};
+const MenuCase paths{"paths", run_paths_menu, paths_screen, 33};
+const MenuCase modem{"modem", run_modem_menu, modem_screen, 34};
+const MenuCase misc{"misc", run_misc_menu, misc_screen, 34};
 
 // The menu drawn for record r, waiting for its key after the prompt.
 void expect_menu_waiting(const console::Screen& s, const MenuCase& menu, const ConfigRecord& r) {
-  Rows rows = menu.rows(r);
-  expect_screen(s, rows);
-  EXPECT_EQ(s.cursor_x, 7);
-  EXPECT_EQ(s.cursor_y, static_cast<int>(rows.size()));
+  expect_screen(s, menu.screen(r));
   EXPECT_EQ(s.colour, white);
 }
 
@@ -397,13 +339,13 @@ TEST(SettingsMenus, AKeyWithoutACharacterAtAOneKeyPrompt) {
 // cut off by the end of input while the answer is typed (the console adds
 // "^C"), or, for a one-key answer, the screen the answer is awaited on.
 TEST(SettingsMenus, QuestionScreens) {
-  auto question = [](const char* prompt, const std::string& typed) -> Row {
+  auto question = [](const char* prompt, const std::string& typed) -> std::vector<Piece> {
     return {{light_cyan, prompt}, {white, typed + "^C"}};
   };
   struct Case {
     const MenuCase* menu;
     std::string keys;
-    Rows rows;             // the rows from two below the key prompt on
+    std::vector<std::vector<Piece>> lines;  // the rows from two below the key prompt on
     const char* one_key;   // the prompt of a one-key answer, or none
   };
   const char* const item3 = "Have new users automatically validated?  -/\\-: ";
@@ -455,18 +397,15 @@ TEST(SettingsMenus, QuestionScreens) {
     EXPECT_EQ(config, sample_record());
     ASSERT_EQ(run.waits.size(), c.one_key != nullptr ? 2u : 1u);
 
-    Rows rows = c.menu->rows(sample_record());
-    rows.push_back({});
-    rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+    const menu_screens::Screen menu = c.menu->screen(sample_record());
+    menu_screens::Screen want = menu_screens::with_question(menu, menu.cursor.y + 2, c.lines);
     // Rows past the 25th scroll the screen up.
-    if (rows.size() > 25) rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rows.size() - 25));
+    if (want.cursor.y > 25) want = menu_screens::scrolled(want, want.cursor.y - 25);
     const console::Screen& s = c.one_key != nullptr ? run.waits[1] : run.last;
-    expect_screen(s, rows);
-    if (c.one_key != nullptr) {
-      EXPECT_EQ(s.cursor_x, static_cast<int>(std::string(c.one_key).size()) + 1);
-      EXPECT_EQ(s.cursor_y, static_cast<int>(rows.size()));
-      EXPECT_EQ(s.colour, white);
-    }
+    // A one-key question waits after its prompt; a typed answer cut off
+    // ends with "^C" and a line end.
+    expect_screen(s, want, c.one_key != nullptr);
+    if (c.one_key != nullptr) EXPECT_EQ(s.colour, white);
   }
 }
 

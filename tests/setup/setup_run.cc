@@ -73,7 +73,7 @@ std::string row_text(const console::Screen& s, int y) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-void expect_row(const console::Screen& s, int y, const Row& pieces, int x) {
+void expect_row(const console::Screen& s, int y, const std::vector<Piece>& pieces, int x) {
   std::string expected_text(static_cast<std::size_t>(x - 1), ' ');
   for (const Piece& p : pieces) expected_text += p.text;
   EXPECT_EQ(row_text(s, y), expected_text.substr(0, expected_text.find_last_not_of(' ') + 1)) << "row " << y;
@@ -83,6 +83,20 @@ void expect_row(const console::Screen& s, int y, const Row& pieces, int x) {
           << "row " << y << " column " << x << " '" << ch << "' of \"" << p.text << '"';
       ++x;
     }
+}
+
+void expect_screen(const console::Screen& s, const menu_screens::Screen& want, bool check_cursor) {
+  for (int y = 1; y <= console::screen_rows; ++y) {
+    const Row* row = nullptr;
+    for (const Row& r : want.rows)
+      if (r.y == y) row = &r;
+    if (row) expect_row(s, y, row->pieces, row->x);
+    else EXPECT_EQ(row_text(s, y), "") << "row " << y;
+  }
+  if (check_cursor) {
+    EXPECT_EQ(s.cursor_x, want.cursor.x);
+    EXPECT_EQ(s.cursor_y, want.cursor.y);
+  }
 }
 
 }  // namespace setup_test

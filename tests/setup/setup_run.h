@@ -9,6 +9,7 @@
 
 #include "console/screen.h"
 #include "setup/config_file.h"
+#include "tests/support/menu_screens.h"
 #include "tests/support/test_files.h"
 
 namespace setup {
@@ -41,19 +42,21 @@ SetupRun run_setup_with_keys(const std::string& keys);
 // input (then its end) and plain output.
 SetupRun run_with_keys(const std::string& keys, const std::function<void()>& body);
 
-// One piece of a screen row: text in a colour.
-struct Piece {
-  int colour;
-  std::string text;
-};
-using Row = std::vector<Piece>;
+using menu_screens::Piece;
+using menu_screens::Row;
 
 // Checks that row y holds the pieces from column x on, every character in
 // its colour, and only blanks after them.
-void expect_row(const console::Screen& s, int y, const Row& pieces, int x = 1);
+void expect_row(const console::Screen& s, int y, const std::vector<Piece>& pieces, int x = 1);
+// Checks every row of the screen against the description; the cursor only
+// with check_cursor.
+void expect_screen(const console::Screen& s, const menu_screens::Screen& want, bool check_cursor = true);
 // The characters of row y without its trailing blanks.
 std::string row_text(const console::Screen& s, int y);
 
-constexpr int light_blue = 9, light_cyan = 11, light_red = 12, white = 15;
+using menu_screens::light_blue;
+using menu_screens::light_cyan;
+using menu_screens::light_red;
+using menu_screens::white;
 
 }  // namespace setup_test
