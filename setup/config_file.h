@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace setup {
 
@@ -56,16 +57,17 @@ inline constexpr ConfigField config_fields[] = {
     {"min post call ratio", nullptr, &ConfigRecord::min_post_call_ratio, 0},
 };
 
-// The field of a text member, for tables that name fields by member.
-constexpr const ConfigField& config_field(std::string ConfigRecord::*text) {
-  for (const ConfigField& f : config_fields)
-    if (f.text == text) return f;
+// The field of a member, for tables that name fields by member.
+template <typename Member>
+constexpr const ConfigField& config_field(Member ConfigRecord::*member) {
+  for (const ConfigField& f : config_fields) {
+    if constexpr (std::is_same_v<Member, std::string>) {
+      if (f.text == member) return f;
+    } else {
+      if (f.number == member) return f;
+    }
+  }
   throw "no such field";  // unreachable for the record's members; fails a constant evaluation
-}
-constexpr const ConfigField& config_field(std::int16_t ConfigRecord::*number) {
-  for (const ConfigField& f : config_fields)
-    if (f.number == number) return f;
-  throw "no such field";
 }
 
 // The program's one record.

@@ -1,6 +1,8 @@
 #include "setup/screens.h"
 
 #include <iterator>
+#include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "setup/config_file.h"
@@ -67,6 +69,17 @@ void dispatch(unsigned char choice) {
   if (index >= 0 && index < static_cast<int>(std::size(main_menu_choices))) main_menu_choices[index].run();
 }
 
+// The heading under the game's title: text from column x of row 11, in
+// light cyan, and below it a light blue line of tildes as long as the text.
+void write_heading(int x, std::string_view text) {
+  console::goto_xy(x, 11);
+  set_color_by_name("LC");
+  console::write_line(text);
+  set_color_by_name("LB");
+  console::goto_xy(x, 12);
+  console::write_line(std::string(text.size(), '~'));
+}
+
 }  // namespace
 
 void set_color_by_name(std::string_view name) {
@@ -80,12 +93,7 @@ void set_color_by_name(std::string_view name) {
 
 void show_title_screen() {
   write_game_title();
-  console::goto_xy(21, 11);
-  set_color_by_name("LC");
-  console::write_line("Configuration Set-Up for Version 1.0");
-  set_color_by_name("LB");
-  console::goto_xy(21, 12);
-  console::write_line(std::string(36, '~'));
+  write_heading(21, "Configuration Set-Up for Version 1.0");
   console::goto_xy(80, 25);
   console::read_key();
 }
@@ -102,12 +110,7 @@ void run_main_menu() {
 
 void show_completion_screen() {
   write_game_title();
-  console::goto_xy(24, 11);
-  set_color_by_name("LC");
-  console::write_line("Configuration Set-Up Complete");
-  set_color_by_name("LB");
-  console::goto_xy(24, 12);
-  console::write_line(std::string(29, '~'));
+  write_heading(24, "Configuration Set-Up Complete");
   console::write_line();
 }
 

@@ -405,7 +405,9 @@ TEST(SettingsMenus, QuestionScreens) {
     // A one-key question waits after its prompt; a typed answer cut off
     // ends with "^C" and a line end.
     expect_screen(s, want, c.one_key != nullptr);
-    if (c.one_key != nullptr) EXPECT_EQ(s.colour, white);
+    if (c.one_key != nullptr) {
+      EXPECT_EQ(s.colour, white);
+    }
   }
 }
 
