@@ -57,6 +57,23 @@ endforeach()
 add_custom_target(man_pages ALL DEPENDS ${man_outputs})
 install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The licence, as Debian's machine-readable copyright file, and the
+# package's changelog, where Debian looks for them.
+set(doc_changelog ${CMAKE_BINARY_DIR}/doc/changelog)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog ${doc_changelog} COPYONLY)
+if(TOOLS_GZIP)
+  add_custom_command(
+    OUTPUT ${doc_changelog}.gz
+    COMMAND ${TOOLS_GZIP} -9 -n -c ${doc_changelog} > ${doc_changelog}.gz
+    DEPENDS ${doc_changelog}
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  set(doc_changelog ${doc_changelog}.gz)
+endif()
+add_custom_target(package_docs ALL DEPENDS ${doc_changelog})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_changelog}
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLS_PACKAGE_NAME})
+
 # The Debian package: `cpack` in the build folder writes
 # skarnvel-tools_VERSION_ARCH.deb.
 set(TOOLS_PACKAGE_MAINTAINER "Skarnvel tools maintainers <skarnvel-tools@example.org>"

@@ -74,7 +74,7 @@ quietly() {
 if [ ! -f "$build/CMakeCache.txt" ]; then
   quietly cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 fi
-quietly cmake --build "$build" --target setup bulletin make_userfile man_pages
+quietly cmake --build "$build" --target setup bulletin make_userfile man_pages package_docs
 rm -f "$build"/${package}_*.deb
 quietly cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build"
 deb=$build/${package}_${version}_${arch}.deb
@@ -95,8 +95,15 @@ check "package name is $package" test "$(field Package)" = "$package"
 check "package version is the project's ($version)" test "$(field Version)" = "$version"
 check "architecture is $arch" test "$(field Architecture)" = "$arch"
 depends=$(field Depends)
-names_runtime_libraries() { [[ $1 == *libc6* && $1 == *libstdc++6* ]]; }
-check "Depends names the C and C++ run-time libraries ($depends)" names_runtime_libraries "$depends"
+# Depends names the C library, and the C++ one exactly when the programs
+# load it.
+loads_cxx_runtime=false
+objdump -p "$build/setup/setup" | grep -q 'NEEDED.*libstdc++' && loads_cxx_runtime=true
+names_runtime_libraries() {
+  [[ $1 == *libc6* ]] || return 1
+  if $loads_cxx_runtime; then [[ $1 == *libstdc++6* ]]; else [[ $1 != *libstdc++6* ]]; fi
+}
+check "Depends names the run-time libraries the programs load ($depends)" names_runtime_libraries "$depends"
 
 # --- contents -----------------------------------------------------------------
 # "mode owner path[ -> target]" of each entry, directories left out.
@@ -104,6 +111,8 @@ dpkg-deb --contents "$deb" |
   awk '$1 !~ /^d/ { line = $1 " " $2; for (i = 6; i <= NF; i++) line = line " " $i; print line }' |
   sort >"$work/contents"
 cat >"$work/expected" <<'EOF'
+-rw-r--r-- root/root ./usr/share/doc/skarnvel-tools/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/skarnvel-tools/copyright
 -rw-r--r-- root/root ./usr/share/man/man1/skarnvel-bulletin.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/skarnvel-setup.1.gz
 -rwxr-xr-x root/root ./usr/lib/skarnvel/bulletin
@@ -112,7 +121,7 @@ lrwxrwxrwx root/root ./usr/bin/skarnvel-bulletin -> ../lib/skarnvel/bulletin
 lrwxrwxrwx root/root ./usr/bin/skarnvel-setup -> ../lib/skarnvel/setup
 EOF
 sort -o "$work/expected" "$work/expected"
-check "contents: the two programs, two relative links on PATH, two manual pages, nothing else" \
+check "contents: the two programs, two relative links on PATH, two manual pages, copyright and changelog, nothing else" \
   diff -u "$work/expected" "$work/contents"
 owned_by_root() { ! dpkg-deb --contents "$1" | awk '$2 != "root/root"' | grep -q .; }
 check "every entry of the package is owned by root" owned_by_root "$deb"
