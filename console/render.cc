@@ -338,8 +338,9 @@ void render_frame(TerminalView& v, const Screen& s, std::string& out) {
 }
 
 void render_goodbye(const TerminalView& v, std::string& out) {
-  if (v.colour != normal_colour) out += "\x1b[m";
-  out += "\x1b[?25h";
+  // The reset even when the colour is normal already: something else may
+  // have written to the terminal since.
+  out += "\x1b[m\x1b[?25h";
   if (v.shown.cursor_x > 1) out += "\r\n";
 }
 

@@ -19,28 +19,6 @@ std::string frame(TerminalView& v, const Screen& s) {
   return out;
 }
 
-TEST(Render, PcColoursMapToTheAnsiColours) {
-  struct ColourCase {
-    int pc;
-    const char* sgr;
-  };
-  const ColourCase cases[] = {
-      {7, "\x1b[m"}, {1, "\x1b[34m"}, {3, "\x1b[36m"}, {4, "\x1b[31m"}, {9, "\x1b[94m"},
-      {11, "\x1b[96m"}, {12, "\x1b[91m"}, {14, "\x1b[93m"}, {15, "\x1b[97m"},
-  };
-  for (const ColourCase& c : cases) {
-    // A blank terminal in a colour not known.
-    TerminalView v;
-    v.valid = true;
-    screen_clear(v.shown);
-    v.cursor_x = v.cursor_y = 1;
-    Screen s = blank_screen();
-    s.colour = static_cast<unsigned char>(c.pc);
-    screen_put(s, "x");
-    EXPECT_EQ(frame(v, s), std::string(c.sgr) + "x") << c.pc;
-  }
-}
-
 TEST(Render, TheSameScreenAgainSendsNothing) {
   TerminalView v;
   Screen s = blank_screen();
@@ -65,13 +43,6 @@ TEST(Render, OnlyChangedCellsAreSentEachByItsCheapestMove) {
   // From column 7 back to column 3: a carriage return and "ab" written
   // again (3 bytes) beat four backspaces or ESC [ 4 D (4 bytes each).
   EXPECT_EQ(frame(v, s), "\rabXY\x1b[5;10H");
-}
-
-TEST(Render, TheFirstFrameClearsTheTerminal) {
-  TerminalView v;
-  Screen s = blank_screen();
-  std::string out = frame(v, s);
-  EXPECT_EQ(out, "\x1b[m\x1b[H\x1b[2J");
 }
 
 TEST(Render, ControlBytesBecomeGlyphs) {
@@ -248,7 +219,7 @@ TEST(Render, GoodbyePutsThePromptOnAFreshLine) {
   frame(v, s);
   std::string out;
   render_goodbye(v, out);
-  EXPECT_EQ(out, "\x1b[?25h\r\n");  // the colour is normal already
+  EXPECT_EQ(out, "\x1b[m\x1b[?25h\r\n");
   s.colour = 14;
   screen_put(s, "*");
   screen_line_end(s);

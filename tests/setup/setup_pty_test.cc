@@ -39,11 +39,12 @@ std::string last_colour_sequence(const std::string& out) {
 }
 
 // The terminal as the program found it: its mode, the cursor shown, the
-// colour set back to the terminal's own.
+// colour set back to the terminal's own (a reset, ESC [ m or ESC [ 0 m).
 void expect_terminal_given_back(const Session& s) {
   EXPECT_TRUE(mode_restored(s));
   EXPECT_TRUE(s.cursor_visible());
-  EXPECT_EQ(last_colour_sequence(s.output()), "0");
+  const std::string last = last_colour_sequence(s.output());
+  EXPECT_TRUE(last == "" || last == "0") << "last colour sequence: ESC [ " << last << " m";
 }
 
 TEST(SetupTerminal, TitleMainMenuSaveAndCompletion) {
