@@ -95,8 +95,9 @@ check "package name is $package" test "$(field Package)" = "$package"
 check "package version is the project's ($version)" test "$(field Version)" = "$version"
 check "architecture is $arch" test "$(field Architecture)" = "$arch"
 depends=$(field Depends)
-names_runtime_libraries() { [[ $1 == *libc6* && $1 == *libstdc++6* ]]; }
-check "Depends names the C and C++ run-time libraries ($depends)" names_runtime_libraries "$depends"
+# The C++ run-time is linked into the programs: only the C library is named.
+names_the_c_library_only() { [[ $1 == *libc6* && $1 != *libstdc++* && $1 != *libgcc* ]]; }
+check "Depends names the C run-time library and no C++ one ($depends)" names_the_c_library_only "$depends"
 
 # --- contents -----------------------------------------------------------------
 # "mode owner path[ -> target]" of each entry, directories left out.
@@ -152,6 +153,13 @@ bin=$dest/usr/bin
 for program in setup bulletin; do
   check "$bin/skarnvel-$program leads to the installed $program" \
     test "$(readlink -f "$bin/skarnvel-$program")" = "$(readlink -f "$dest/usr/lib/skarnvel/$program")"
+done
+
+# The C++ run-time is inside the programs: starting one loads no C++ library.
+loads_no_cxx_library() { ! readelf -d "$1" | grep NEEDED | grep -qE 'libstdc\+\+|libgcc_s'; }
+for program in setup bulletin; do
+  check "the installed $program loads no C++ run-time library" \
+    loads_no_cxx_library "$dest/usr/lib/skarnvel/$program"
 done
 
 # --- run the installed programs on demo data --------------------------------------
