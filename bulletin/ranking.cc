@@ -46,10 +46,10 @@ void sort_descending(std::span<RankEntry> table, std::int16_t n) {
   for (std::ptrdiff_t i = 1; i < count; ++i) {
     const RankEntry held = table[static_cast<std::size_t>(i)];
     const std::ptrdiff_t place = insertion_place(table, i, held.key);
-    // Rows place to i - 1 each move one on, the last first: one block move.
-    RankEntry* rows = table.data();
-    std::copy_backward(rows + place, rows + i, rows + i + 1);
-    rows[place] = held;
+    for (std::ptrdiff_t k = i - 1; k >= place; --k) {
+      table[static_cast<std::size_t>(k + 1)] = table[static_cast<std::size_t>(k)];
+    }
+    table[static_cast<std::size_t>(place)] = held;
   }
 }
 
