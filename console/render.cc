@@ -68,9 +68,11 @@ struct Cheapest {
 
 // Appends cells [from, to) of terminal row y as the terminal already shows
 // them, which moves the cursor along without changing anything; false when
-// one of them would need a colour change.
-bool append_shown_cells(const TerminalView& v, int y, int from, int to, std::string& out) {
+// one of them would need a colour change, or once out holds `limit` bytes
+// (no shorter than a way already found).
+bool append_shown_cells(const TerminalView& v, int y, int from, int to, std::size_t limit, std::string& out) {
   for (int x = from; x < to; ++x) {
+    if (out.size() >= limit) return false;
     const Cell& c = cell_at(v.shown, x, y);
     if (is_blank(c))
       out += ' ';
@@ -89,7 +91,7 @@ void offer_along_row(const TerminalView& v, int cx, int y, int tx, const std::st
   if (cx > 0 && cx < tx) {
     best.offer(prefix + csi(tx - cx, 'C'));
     std::string over = prefix;
-    if (append_shown_cells(v, y, cx, tx, over)) best.offer(over);
+    if (append_shown_cells(v, y, cx, tx, best.bytes.size(), over)) best.offer(over);
   }
   if (cx > tx) {
     best.offer(prefix + std::string(static_cast<std::size_t>(cx - tx), '\b'));
@@ -103,12 +105,13 @@ void offer_along_row(const TerminalView& v, int cx, int y, int tx, const std::st
     return;
   }
   best.offer(cr + csi(tx - 1, 'C'));
-  if (append_shown_cells(v, y, 1, tx, cr)) best.offer(cr);
+  if (append_shown_cells(v, y, 1, tx, best.bytes.size(), cr)) best.offer(cr);
 }
 
 }  // namespace
 
 std::string cheapest_move(const TerminalView& v, int x, int y) {
+  if (v.cursor_x == x && v.cursor_y == y) return {};  // the common case: the next cell of a run
   Cheapest best;
   best.offer(absolute_move(x, y));
   if (v.cursor_y <= 0) return best.bytes;
