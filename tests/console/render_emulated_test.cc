@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/render.h"
-#include "tests/console/emulator.h"
+#include "tests/support/emulator.h"
 
 namespace console {
 namespace {

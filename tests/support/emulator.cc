@@ -1,4 +1,4 @@
-#include "tests/console/emulator.h"
+#include "tests/support/emulator.h"
 
 #include <vterm.h>
 

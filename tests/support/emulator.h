@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "tests/console/screen_match.h"
+#include "tests/support/screen_match.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -18,7 +18,11 @@ class Emulator {
   Emulator& operator=(const Emulator&) = delete;
 
   void feed(std::string_view bytes);
+  // A new window size, as a terminal takes it: what it shows is kept as far
+  // as it fits.
   void resize(int columns, int rows);
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
   // What it shows, for screen_mismatch.
   Terminal view(bool utf8 = true) const;
 

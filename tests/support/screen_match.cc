@@ -1,4 +1,4 @@
-#include "tests/console/screen_match.h"
+#include "tests/support/screen_match.h"
 
 #include <algorithm>
 #include <cstdio>
