@@ -33,6 +33,7 @@ Terminal Emulator::view(bool utf8) const {
             ShownCell out;
             out.ch = c.chars[0];
             out.fg = VTERM_COLOR_IS_DEFAULT_FG(&c.fg) ? -1 : VTERM_COLOR_IS_INDEXED(&c.fg) ? c.fg.indexed.idx : -2;
+            out.bg = VTERM_COLOR_IS_DEFAULT_BG(&c.bg) ? -1 : VTERM_COLOR_IS_INDEXED(&c.bg) ? c.bg.indexed.idx : -2;
             return out;
           },
           cursor.col + 1, cursor.row + 1};

@@ -104,6 +104,7 @@ void set(const Settings& s) {
 }
 
 const std::string& output() { return console::terminal::written; }
+std::size_t keys_read() { return console::terminal::next_key_byte; }
 bool closed() { return !console::terminal::is_open; }
 bool ended_by_request() { return console::terminal::ended; }
 

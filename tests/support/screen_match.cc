@@ -61,10 +61,10 @@ std::string screen_mismatch(const Terminal& t, const console::Screen& s) {
       bool ok = want == nullptr || blank_cell(*want)
                     ? blank_char(got.ch)
                     : got.ch == glyph_of(want->ch, t.utf8) && got.fg == ansi_colour(want->colour);
-      if (!ok) {
+      if (!ok || got.bg != -1) {
         char what[160];
-        std::snprintf(what, sizeof what, "column %d row %d shows U+%04X in %d, expected U+%04X in %d\n", x, y,
-                      static_cast<unsigned>(got.ch), got.fg,
+        std::snprintf(what, sizeof what, "column %d row %d shows U+%04X in %d on %d, expected U+%04X in %d\n", x, y,
+                      static_cast<unsigned>(got.ch), got.fg, got.bg,
                       want ? static_cast<unsigned>(glyph_of(want->ch, t.utf8)) : 0x20u,
                       want && !blank_cell(*want) ? ansi_colour(want->colour) : -1);
         return what + dump(t);

@@ -11,10 +11,13 @@
 namespace render_check {
 
 // A terminal cell: its first code point (0 or ' ' when blank) and its
-// foreground as an ANSI palette index, -1 for the terminal's default.
+// colours as ANSI palette indexes, -1 for the terminal's default, -2 for
+// anything else. The background is never set: every cell keeps the
+// terminal's own.
 struct ShownCell {
   char32_t ch = U' ';
   int fg = -1;
+  int bg = -1;
 };
 
 struct Terminal {
