@@ -34,7 +34,8 @@ void render_frame(TerminalView& v, const Screen& s, std::string& out);
 // The fewest bytes that take the terminal's cursor from where v has it to
 // column x, row y of the terminal: an absolute move, a relative one (CR,
 // CR LF, backspaces, ESC [ n A/B/C/D), or the cells on the way written again
-// as v shows them. Leaves the colour as it is.
+// as v shows them. Leaves the colour as it is. ESC [ n G is never used: a
+// VT100 has no such sequence.
 std::string cheapest_move(const TerminalView& v, int x, int y);
 
 // Appends the bytes that leave the terminal for the shell: default colour,
