@@ -102,7 +102,11 @@ if(TOOLS_DPKG_SHLIBDEPS)
 else()
   message(WARNING "dpkg-shlibdeps not found (package dpkg-dev): the package's Depends "
                   "is not worked out from the programs")
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  # The C++ run-time is linked into the programs; with TOOLS_STATIC the C
+  # library too.
+  if(NOT TOOLS_STATIC)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
+  endif()
 endif()
 include(CPack)
 

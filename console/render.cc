@@ -1,6 +1,8 @@
 #include "console/render.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "console/cp437.h"
 
@@ -18,21 +20,33 @@ constexpr int normal_colour = 7;
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
+// Normal colour is a reset (ESC [ m), the shortest form: no other attribute
+// is ever set.
 void append_colour(std::string& out, int colour) {
   out += "\x1b[";
-  if (colour == normal_colour)
-    out += "39";
-  else
-    append_number(out, (colour < 8 ? 30 : 90) + ansi_of_pc[colour & 7]);
+  if (colour != normal_colour) append_number(out, (colour < 8 ? 30 : 90) + ansi_of_pc[colour & 7]);
   out += 'm';
 }
 
-void append_move(std::string& out, int x, int y) {
-  out += "\x1b[";
-  append_number(out, y);
-  out += ';';
-  append_number(out, x);
-  out += 'H';
+// ESC [ n final, the count left out when it is 1, its default.
+std::string csi(int n, char final) {
+  std::string s = "\x1b[";
+  if (n != 1) append_number(s, n);
+  s += final;
+  return s;
+}
+
+// ESC [ y ; x H with the defaults left out: ESC [ y H for column 1, ESC [ H
+// for the top left corner.
+std::string absolute_move(int x, int y) {
+  std::string s = "\x1b[";
+  if (x != 1 || y != 1) append_number(s, y);
+  if (x != 1) {
+    s += ';';
+    append_number(s, x);
+  }
+  s += 'H';
+  return s;
 }
 
 bool is_blank(const Cell& c) { return c.ch == ' ' || c.ch == 0 || c.ch == 255; }
@@ -40,28 +54,259 @@ bool is_blank(const Cell& c) { return c.ch == ' ' || c.ch == 0 || c.ch == 255; }
 // Blanks look alike in every colour, as the background is never set.
 bool looks_same(const Cell& a, const Cell& b) { return a == b || (is_blank(a) && is_blank(b)); }
 
-void start_afresh(TerminalView& v, std::string& out) {
-  out += "\x1b[0m\x1b[H\x1b[2J";
-  v.shown.colour = normal_colour;
-  screen_clear(v.shown);
-  v.colour = normal_colour;
-  v.cursor_x = 1;
-  v.cursor_y = 1;
-  v.valid = true;
+// The shortest of the byte strings offered; the first of equals.
+struct Cheapest {
+  std::string bytes;
+  bool found = false;
+  void offer(std::string s) {
+    if (!found || s.size() < bytes.size()) {
+      bytes = std::move(s);
+      found = true;
+    }
+  }
+};
+
+// Appends cells [from, to) of terminal row y as the terminal already shows
+// them, which moves the cursor along without changing anything; false when
+// one of them would need a colour change, or once out holds `limit` bytes
+// (no shorter than a way already found).
+bool append_shown_cells(const TerminalView& v, int y, int from, int to, std::size_t limit, std::string& out) {
+  for (int x = from; x < to; ++x) {
+    if (out.size() >= limit) return false;
+    const Cell& c = cell_at(v.shown, x, y);
+    if (is_blank(c))
+      out += ' ';
+    else if (c.colour == v.colour)
+      append_glyph(out, c.ch, v.utf8);
+    else
+      return false;
+  }
+  return true;
+}
+
+// Offers the ways along row y from column cx (0: unknown) to column tx,
+// once prefix has brought the cursor to row y.
+void offer_along_row(const TerminalView& v, int cx, int y, int tx, const std::string& prefix, Cheapest& best) {
+  if (cx == tx) best.offer(prefix);
+  if (cx > 0 && cx < tx) {
+    best.offer(prefix + csi(tx - cx, 'C'));
+    std::string over = prefix;
+    if (append_shown_cells(v, y, cx, tx, best.bytes.size(), over)) best.offer(over);
+  }
+  if (cx > tx) {
+    best.offer(prefix + std::string(static_cast<std::size_t>(cx - tx), '\b'));
+    best.offer(prefix + csi(cx - tx, 'D'));
+  }
+  // From column 1, after a carriage return (which also settles a cursor
+  // that stands past the last column).
+  std::string cr = prefix + '\r';
+  if (tx == 1) {
+    best.offer(cr);
+    return;
+  }
+  best.offer(cr + csi(tx - 1, 'C'));
+  if (append_shown_cells(v, y, 1, tx, best.bytes.size(), cr)) best.offer(cr);
+}
+
+}  // namespace
+
+std::string cheapest_move(const TerminalView& v, int x, int y) {
+  if (v.cursor_x == x && v.cursor_y == y) return {};  // the common case: the next cell of a run
+  Cheapest best;
+  best.offer(absolute_move(x, y));
+  if (v.cursor_y <= 0) return best.bytes;
+  int dy = y - v.cursor_y;
+  if (dy == 0) offer_along_row(v, v.cursor_x, y, x, "", best);
+  if (dy < 0) offer_along_row(v, v.cursor_x, y, x, csi(-dy, 'A'), best);
+  if (dy > 0) {
+    offer_along_row(v, v.cursor_x, y, x, csi(dy, 'B'), best);
+    // CR LF rather than a bare LF: bulletin leaves the terminal's output
+    // processing on, where LF alone may return the carriage too.
+    std::string lines;
+    for (int i = 0; i < dy; ++i) lines += "\r\n";
+    offer_along_row(v, 1, y, x, lines, best);
+  }
+  return best.bytes;
+}
+
+namespace {
+
+void move_to(TerminalView& v, int x, int y, std::string& out) {
+  out += cheapest_move(v, x, y);
+  v.cursor_x = x;
+  v.cursor_y = y;
 }
 
 void draw_cell(TerminalView& v, int x, int y, const Cell& c, std::string& out) {
-  if (v.cursor_x != x || v.cursor_y != y) append_move(out, x, y);
-  if (!is_blank(c) && v.colour != c.colour) {
-    append_colour(out, c.colour);
-    v.colour = c.colour;
+  move_to(v, x, y, out);
+  if (is_blank(c)) {
+    out += ' ';
+  } else {
+    if (v.colour != c.colour) {
+      append_colour(out, c.colour);
+      v.colour = c.colour;
+    }
+    append_glyph(out, c.ch, v.utf8);
   }
-  append_glyph(out, c.ch, v.utf8);
   v.shown.cells[y - 1][x - 1] = c;
-  // At the terminal's last column the cursor position is uncertain (pending
-  // wrap), so the next cell is placed explicitly.
+  // At the terminal's last column the cursor's column is uncertain (pending
+  // wrap); its row is not.
   v.cursor_x = x < v.columns ? x + 1 : 0;
-  v.cursor_y = x < v.columns ? y : 0;
+}
+
+// The part of the terminal that is drawn, and the screen row its first row
+// shows.
+struct Area {
+  int columns;
+  int rows;
+  int top;
+};
+
+const Cell& wanted(const Screen& s, const Area& a, int x, int y) { return cell_at(s, x, y + a.top - 1); }
+
+// The last column of terminal row y that shows something in s, 0 for none.
+int content_end(const Screen& s, const Area& a, int y) {
+  for (int x = a.columns; x >= 1; --x)
+    if (!is_blank(wanted(s, a, x, y))) return x;
+  return 0;
+}
+
+// The first column after `after` on terminal row y that is not blank yet,
+// 0 for none.
+int first_shown_after(const TerminalView& v, const Area& a, int y, int after) {
+  for (int x = after + 1; x <= a.columns; ++x)
+    if (!is_blank(cell_at(v.shown, x, y))) return x;
+  return 0;
+}
+
+void blank_shown(TerminalView& v, const Area& a, int x, int y) {
+  for (; x <= a.columns; ++x) v.shown.cells[y - 1][x - 1] = Cell{};
+}
+
+// Erases from the cheapest of the given positions to the end of the row
+// (ESC [ K) or of the screen (ESC [ J).
+template <typename Positions>
+void erase_from_cheapest(TerminalView& v, const Area& a, const Positions& positions, bool screen_end,
+                         std::string& out) {
+  Cheapest best;
+  int bx = 0, by = 0;
+  for (auto [x, y] : positions) {
+    std::string move = cheapest_move(v, x, y);
+    if (!best.found || move.size() < best.bytes.size()) {
+      bx = x;
+      by = y;
+    }
+    best.offer(std::move(move));
+  }
+  out += best.bytes;
+  out += screen_end ? "\x1b[J" : "\x1b[K";
+  v.cursor_x = bx;
+  v.cursor_y = by;
+  blank_shown(v, a, bx, by);
+  if (screen_end)
+    for (int y = by + 1; y <= a.rows; ++y) blank_shown(v, a, 1, y);
+}
+
+// Of two ways to go on from v, takes the one that sends fewer bytes.
+template <typename First, typename Second>
+void take_cheaper(TerminalView& v, std::string& out, First first, Second second) {
+  TerminalView v1 = v, v2 = v;
+  std::string out1, out2;
+  first(v1, out1);
+  second(v2, out2);
+  bool one = out1.size() <= out2.size();
+  v = one ? v1 : v2;
+  out += one ? out1 : out2;
+}
+
+// Blanks what row y still shows after column `end`, where s has nothing:
+// one ESC [ K, or blanks written over the few cells, whichever is shorter.
+void clear_row_tail(TerminalView& v, const Area& a, int y, int end, std::string& out) {
+  int first = first_shown_after(v, a, y, end);
+  if (first == 0) return;
+  take_cheaper(
+      v, out,
+      [&](TerminalView& w, std::string& o) {
+        std::vector<std::pair<int, int>> positions;
+        for (int x = end + 1; x <= first; ++x) positions.emplace_back(x, y);
+        erase_from_cheapest(w, a, positions, false, o);
+      },
+      [&](TerminalView& w, std::string& o) {
+        for (int x = first; x <= a.columns; ++x)
+          if (!is_blank(cell_at(w.shown, x, y))) draw_cell(w, x, y, Cell{}, o);
+      });
+}
+
+// Blanks what the terminal still shows after column `end` of row `last`,
+// where s has nothing more: one ESC [ J, or each row's tail on its own.
+void clear_screen_tail(TerminalView& v, const Area& a, int last, int end, std::string& out) {
+  // The erase may start anywhere from just after the content up to the
+  // first cell still shown.
+  int sx = end + 1, sy = std::max(last, 1);
+  if (sx > a.columns) {
+    sx = 1;
+    ++sy;
+  }
+  int fx = 0, fy = sy;
+  for (; fy <= a.rows; ++fy) {
+    fx = first_shown_after(v, a, fy, fy == sy ? sx - 1 : 0);
+    if (fx != 0) break;
+  }
+  if (fx == 0) return;
+  take_cheaper(
+      v, out,
+      [&](TerminalView& w, std::string& o) {
+        std::vector<std::pair<int, int>> positions;
+        for (int x = sx; x <= (fy == sy ? fx : a.columns); ++x) positions.emplace_back(x, sy);
+        for (int y = sy + 1; y < fy; ++y) positions.emplace_back(1, y);
+        if (fy > sy)
+          for (int x = 1; x <= fx; ++x) positions.emplace_back(x, fy);
+        if (w.cursor_x > 0 && w.cursor_y > 0) positions.emplace_back(w.cursor_x, w.cursor_y);
+        std::erase_if(positions, [&](std::pair<int, int> p) {
+          auto [x, y] = p;
+          bool after_start = y > sy || (y == sy && x >= sx);
+          bool before_first = y < fy || (y == fy && x <= fx);
+          return !after_start || !before_first || x > a.columns;
+        });
+        erase_from_cheapest(w, a, positions, true, o);
+      },
+      [&](TerminalView& w, std::string& o) {
+        for (int y = sy; y <= a.rows; ++y) clear_row_tail(w, a, y, y == sy ? sx - 1 : 0, o);
+      });
+}
+
+// Brings the terminal from what v shows to s.
+void draw_frame(TerminalView& v, const Screen& s, const Area& a, std::string& out) {
+  int last = 0;
+  for (int y = 1; y <= a.rows; ++y)
+    if (content_end(s, a, y) > 0) last = y;
+  for (int y = 1; y <= last; ++y) {
+    int end = content_end(s, a, y);
+    for (int x = 1; x <= end; ++x)
+      if (!looks_same(wanted(s, a, x, y), cell_at(v.shown, x, y))) draw_cell(v, x, y, wanted(s, a, x, y), out);
+    if (y < last) clear_row_tail(v, a, y, end, out);
+  }
+  clear_screen_tail(v, a, last, last > 0 ? content_end(s, a, last) : 0, out);
+  int cx = std::min(s.cursor_x, a.columns);
+  int cy = s.cursor_y - a.top + 1;
+  if (v.cursor_x != cx || v.cursor_y != cy) move_to(v, cx, cy, out);
+}
+
+// Clears the terminal; the cursor stays where it is.
+void clear_terminal(TerminalView& v, std::string& out) {
+  out += "\x1b[2J";
+  screen_clear(v.shown);
+}
+
+// For a terminal whose content is not known: normal colour, cursor home,
+// everything blank.
+void start_afresh(TerminalView& v, std::string& out) {
+  out += "\x1b[m\x1b[H";
+  v.colour = normal_colour;
+  v.cursor_x = 1;
+  v.cursor_y = 1;
+  clear_terminal(v, out);
+  v.valid = true;
 }
 
 // The screen row that the terminal's first row shows.
@@ -80,29 +325,25 @@ void append_glyph(std::string& out, unsigned char ch, bool utf8) {
 
 void render_frame(TerminalView& v, const Screen& s, std::string& out) {
   if (!v.valid) start_afresh(v, out);
-  int rows = std::min(v.rows, screen_rows);
-  int columns = std::min(v.columns, screen_columns);
   // Terminal row y shows screen row y + top - 1; v.shown holds the
   // terminal's rows.
-  int top = window_top(v, s);
-  for (int y = 1; y <= rows; ++y)
-    for (int x = 1; x <= columns; ++x) {
-      const Cell& c = cell_at(s, x, y + top - 1);
-      if (!looks_same(c, cell_at(v.shown, x, y))) draw_cell(v, x, y, c, out);
-    }
-  int cx = std::min(s.cursor_x, columns);
-  int cy = s.cursor_y - top + 1;
-  if (v.cursor_x != cx || v.cursor_y != cy) {
-    append_move(out, cx, cy);
-    v.cursor_x = cx;
-    v.cursor_y = cy;
-  }
+  Area a{std::min(v.columns, screen_columns), std::min(v.rows, screen_rows), window_top(v, s)};
+  // A cleared terminal redrawn can be shorter than the changes when most of
+  // the screen changes.
+  take_cheaper(
+      v, out, [&](TerminalView& w, std::string& o) { draw_frame(w, s, a, o); },
+      [&](TerminalView& w, std::string& o) {
+        clear_terminal(w, o);
+        draw_frame(w, s, a, o);
+      });
   v.shown.cursor_x = s.cursor_x;
   v.shown.cursor_y = s.cursor_y;
 }
 
 void render_goodbye(const TerminalView& v, std::string& out) {
-  out += "\x1b[0m\x1b[?25h";
+  // The reset even when the colour is normal already: something else may
+  // have written to the terminal since.
+  out += "\x1b[m\x1b[?25h";
   if (v.shown.cursor_x > 1) out += "\r\n";
 }
 

@@ -1,5 +1,8 @@
 // Brings a terminal up to date with the screen model: only the cells that
-// changed, with as few control sequences as it takes.
+// changed, each reached by the cheapest cursor move, blank tails erased
+// rather than overwritten, and the whole terminal cleared instead when that
+// costs fewer bytes. Only VT100 sequences (and the 16-colour SGR of the
+// xterm family and the Linux console) are sent.
 #pragma once
 
 #include <string>
@@ -16,7 +19,9 @@ struct TerminalView {
   int rows = screen_rows;
   bool utf8 = true;         // glyphs as UTF-8; otherwise printable ASCII only
   int colour = -1;          // the terminal's current colour, -1 when unknown
-  int cursor_x = 0;         // the terminal's cursor, 0 when unknown
+  // The terminal's cursor; 0 when unknown. After a glyph in the last column
+  // the row is known but the column is not (the terminal may wrap).
+  int cursor_x = 0;
   int cursor_y = 0;
 };
 
@@ -25,6 +30,13 @@ struct TerminalView {
 // the terminal: the topmost one that holds the cursor's row, so the row
 // being answered is always in sight.
 void render_frame(TerminalView& v, const Screen& s, std::string& out);
+
+// The fewest bytes that take the terminal's cursor from where v has it to
+// column x, row y of the terminal: an absolute move, a relative one (CR,
+// CR LF, backspaces, ESC [ n A/B/C/D), or the cells on the way written again
+// as v shows them. Leaves the colour as it is. ESC [ n G is never used: a
+// VT100 has no such sequence.
+std::string cheapest_move(const TerminalView& v, int x, int y);
 
 // Appends the bytes that leave the terminal for the shell: default colour,
 // visible cursor, and the cursor on a fresh line below the screen's cursor.

@@ -1,15 +1,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <csignal>
-#include <fcntl.h>
+#include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <string_view>
 
 #include "console/terminal.h"
 
@@ -169,6 +170,30 @@ int read_byte(int timeout_ms) {
   return in_buffer[in_pos++];
 }
 
+// Whether the locale's character set is UTF-8, told from the name of the
+// locale: the first of LC_ALL, LC_CTYPE and LANG that is set, as setlocale
+// takes them, with a character set "UTF-8" or "utf8" in any case after its
+// dot. Loading the locale instead would read the system's locale files at
+// every start, and an ssh session often names a UTF-8 locale that is not
+// installed where the program runs while its terminal takes UTF-8 all the
+// same.
+bool locale_is_utf8() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    std::string_view name = value;
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return false;
+    std::string_view charset = name.substr(dot + 1);
+    charset = charset.substr(0, charset.find('@'));  // a modifier such as "@euro" follows
+    std::string letters;
+    for (char c : charset)
+      if (c != '-') letters += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return letters == "utf8";
+  }
+  return false;
+}
+
 std::chrono::milliseconds now() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
@@ -186,8 +211,7 @@ int wait_time_ms() {
 void open(bool raw_keys) {
   input_tty = isatty(input_fd) == 1;
   output_tty = isatty(output_fd) == 1;
-  std::setlocale(LC_CTYPE, "");
-  utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  utf8 = locale_is_utf8();
   decoder = KeyDecoder{};
   decoder.utf8_input = utf8;
   in_pos = in_len = 0;

@@ -9,10 +9,10 @@ namespace console {
 namespace {
 
 // Light gray is the PC's normal text colour and is shown in the terminal's
-// own normal colour (39); the others are ANSI colours, the light ones from
-// the bright range.
+// own normal colour, by the reset ESC [ m (no other attribute is ever set);
+// the others are ANSI colours, the light ones from the bright range.
 TEST(RenderColour, EachPcColourHasItsSequence) {
-  const char* const sgr[16] = {"30", "34", "32", "36", "31", "35", "33", "39",
+  const char* const sgr[16] = {"30", "34", "32", "36", "31", "35", "33", "",
                                "90", "94", "92", "96", "91", "95", "93", "97"};
   for (int pc = 0; pc < 16; ++pc) {
     SCOPED_TRACE(pc);
@@ -46,7 +46,7 @@ TEST(RenderColour, LightGrayAfterTheResetSendsNoColour) {
   screen_put(s, "x");
   std::string out;
   render_frame(v, s, out);
-  EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2Jx", 0), 0u) << out;
+  EXPECT_EQ(out.rfind("\x1b[m\x1b[H\x1b[2Jx", 0), 0u) << out;
 }
 
 }  // namespace

@@ -19,26 +19,6 @@ std::string frame(TerminalView& v, const Screen& s) {
   return out;
 }
 
-TEST(Render, PcColoursMapToTheAnsiColours) {
-  struct ColourCase {
-    int pc;
-    const char* sgr;
-  };
-  const ColourCase cases[] = {
-      {1, "\x1b[34m"}, {3, "\x1b[36m"}, {4, "\x1b[31m"}, {9, "\x1b[94m"},
-      {11, "\x1b[96m"}, {12, "\x1b[91m"}, {14, "\x1b[93m"}, {15, "\x1b[97m"},
-  };
-  for (const ColourCase& c : cases) {
-    TerminalView v;
-    Screen s = blank_screen();
-    s.colour = static_cast<unsigned char>(c.pc);
-    screen_put(s, "x");
-    std::string out = frame(v, s);
-    EXPECT_NE(out.find(std::string(c.sgr) + "x"), std::string::npos) << c.pc << ": " << out;
-    EXPECT_EQ(out.find("\x1b[4"), std::string::npos) << "no background for " << c.pc;
-  }
-}
-
 TEST(Render, TheSameScreenAgainSendsNothing) {
   TerminalView v;
   Screen s = blank_screen();
@@ -52,7 +32,7 @@ TEST(Render, TheSameScreenAgainSendsNothing) {
   EXPECT_EQ(frame(v, s), "");
 }
 
-TEST(Render, OnlyChangedCellsAreSentWithoutMovesBetweenNeighbours) {
+TEST(Render, OnlyChangedCellsAreSentEachByItsCheapestMove) {
   TerminalView v;
   Screen s = blank_screen();
   screen_put(s, "abcdef");
@@ -60,14 +40,9 @@ TEST(Render, OnlyChangedCellsAreSentWithoutMovesBetweenNeighbours) {
   screen_goto(s, 3, 1);
   screen_put(s, "XY");
   screen_goto(s, 10, 5);
-  EXPECT_EQ(frame(v, s), "\x1b[1;3HXY\x1b[5;10H");
-}
-
-TEST(Render, TheFirstFrameClearsTheTerminal) {
-  TerminalView v;
-  Screen s = blank_screen();
-  std::string out = frame(v, s);
-  EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  // From column 7 back to column 3: a carriage return and "ab" written
+  // again (3 bytes) beat four backspaces or ESC [ 4 D (4 bytes each).
+  EXPECT_EQ(frame(v, s), "\rabXY\x1b[5;10H");
 }
 
 TEST(Render, ControlBytesBecomeGlyphs) {
@@ -75,7 +50,7 @@ TEST(Render, ControlBytesBecomeGlyphs) {
   Screen s = blank_screen();
   screen_put(s, std::string("\x1b\x07\x01\x7f\xdb", 5));
   std::string out = frame(v, s);
-  std::string cells = out.substr(std::string("\x1b[0m\x1b[H\x1b[2J").size());
+  std::string cells = out.substr(std::string("\x1b[m\x1b[H\x1b[2J").size());
   EXPECT_EQ(cells.substr(0, cells.find("\x1b[")), "\u2190\u2022\u263a\u2302\u2588");
   EXPECT_EQ(out.find('\x07'), std::string::npos);
 }
@@ -100,7 +75,11 @@ TEST(Render, ANarrowTerminalGetsTheColumnsThatFit) {
   std::string out = frame(v, s);
   EXPECT_NE(out.find("0123456789"), std::string::npos);
   EXPECT_EQ(out.find('A'), std::string::npos);
-  EXPECT_NE(out.find("\x1b[2;10H"), std::string::npos);  // cursor kept inside the terminal
+  // The cursor stays in the last column (the terminal's own may wait to
+  // wrap there, so it is placed again: CR and nine columns on).
+  EXPECT_EQ(out.substr(out.size() - 5), "\r\x1b[9C");
+  EXPECT_EQ(v.cursor_x, 10);
+  EXPECT_EQ(v.cursor_y, 2);
 }
 
 // A terminal of fewer rows shows the topmost window that holds the cursor's
@@ -115,13 +94,13 @@ TEST(Render, AShortTerminalShowsTheWindowThatHoldsTheCursorRow) {
   screen_put(s, "prompt");
   std::string out = frame(v, s);
   EXPECT_EQ(out.find("title"), std::string::npos) << out;
-  EXPECT_NE(out.find("\x1b[24;1Hprompt"), std::string::npos) << out;  // screen row 25 on terminal row 24
+  EXPECT_NE(out.find("\x1b[24Hprompt"), std::string::npos) << out;  // screen row 25 on terminal row 24
   EXPECT_EQ(v.cursor_y, 24);
 
   screen_goto(s, 1, 10);
   out = frame(v, s);
-  EXPECT_NE(out.find("\x1b[1;1Htitle"), std::string::npos) << out;
-  EXPECT_NE(out.find("\x1b[24;1H"), std::string::npos) << out;  // row 24 of the screen, blank, replaces "prompt"
+  // Row 24 of the screen, blank, replaces "prompt": erased with the rest.
+  EXPECT_EQ(out, "\x1b[Htitle\x1b[J\x1b[10H");
   EXPECT_EQ(v.cursor_y, 10);
 }
 
@@ -136,6 +115,107 @@ TEST(Render, AnInvalidViewIsDrawnAgainWhole) {
   EXPECT_NE(out.find("menu"), std::string::npos);
 }
 
+// The cost model: from a cursor to a target, the shortest byte string.
+// Row 3 shows "abcdefgh" and row 5 two shade blocks, all in colour 11.
+TEST(Render, TheCheapestMoveIsChosen) {
+  struct MoveCase {
+    const char* what;
+    int from_x, from_y;  // 0: not known (from_x 0 alone: past the last column)
+    int colour;          // the terminal's current colour
+    bool utf8;
+    int to_x, to_y;
+    const char* move;
+  };
+  const MoveCase cases[] = {
+      {"already there", 10, 3, 11, true, 10, 3, ""},
+      {"unknown, to the corner", 0, 0, 11, true, 1, 1, "\x1b[H"},
+      {"unknown, to column 1", 0, 0, 11, true, 1, 5, "\x1b[5H"},
+      {"unknown, anywhere", 0, 0, 11, true, 7, 3, "\x1b[3;7H"},
+      {"to the row's start", 10, 3, 11, true, 1, 3, "\r"},
+      {"two blanks on", 10, 3, 11, true, 12, 3, "  "},
+      {"ten blanks on", 10, 3, 11, true, 20, 3, "\x1b[10C"},
+      {"one back", 10, 3, 11, true, 9, 3, "\b"},
+      {"five back", 10, 3, 11, true, 5, 3, "\x1b[5D"},
+      {"next row's start", 10, 3, 11, true, 1, 4, "\r\n"},
+      {"one down", 10, 3, 11, true, 10, 4, "\x1b[B"},
+      {"one up", 10, 3, 11, true, 10, 2, "\x1b[A"},
+      {"far down and back", 10, 3, 11, true, 3, 6, "\x1b[6;3H"},
+      {"three up", 10, 5, 11, true, 10, 2, "\x1b[3A"},
+      {"two down to column 1: CR LF twice no shorter", 10, 3, 11, true, 1, 5, "\x1b[5H"},
+      {"far off, to the corner", 70, 20, 11, true, 1, 1, "\x1b[H"},
+      {"up a row and over text in its colour", 1, 4, 11, true, 3, 3, "\x1b[Aab"},
+      {"over text in its colour", 1, 3, 11, true, 4, 3, "abc"},
+      {"over text in another colour", 1, 3, 15, true, 4, 3, "\x1b[3C"},
+      {"three back", 7, 3, 11, true, 4, 3, "\b\b\b"},
+      {"far back, near the row's start", 10, 3, 11, true, 3, 3, "\rab"},
+      {"past the last column, to the next row", 0, 3, 11, true, 1, 4, "\r\n"},
+      {"past the last column, along the row", 0, 3, 11, true, 5, 3, "\r\x1b[4C"},
+      {"over glyphs of three bytes", 1, 5, 11, true, 3, 5, "\x1b[2C"},
+      {"over the same cells as ASCII", 1, 5, 11, false, 3, 5, "??"},
+  };
+  for (const MoveCase& c : cases) {
+    TerminalView v;
+    v.valid = true;
+    screen_clear(v.shown);
+    v.shown.colour = 11;
+    screen_goto(v.shown, 1, 3);
+    screen_put(v.shown, "abcdefgh");
+    screen_goto(v.shown, 1, 5);
+    screen_put(v.shown, "\xb0\xb0");
+    v.cursor_x = c.from_x;
+    v.cursor_y = c.from_y;
+    v.colour = c.colour;
+    v.utf8 = c.utf8;
+    std::string move = cheapest_move(v, c.to_x, c.to_y);
+    EXPECT_EQ(move, c.move) << c.what;
+    EXPECT_EQ(move.size(), std::string(c.move).size()) << c.what;
+  }
+}
+
+// Cleared text is erased, not overwritten with blanks: the rest of a row
+// with ESC [ K, the rest of the screen with ESC [ J; a single stray cell
+// is cheaper as a blank.
+TEST(Render, BlankTailsAreErased) {
+  TerminalView v;
+  Screen s = blank_screen();
+  screen_put(s, "Path of Files > C:\\GAME\\FILES");
+  screen_goto(s, 1, 2);
+  screen_put(s, "x");
+  screen_goto(s, 1, 5);
+  screen_put(s, "below");
+  screen_goto(s, 1, 7);
+  screen_put(s, "further below");
+  frame(v, s);
+
+  Screen t = blank_screen();
+  screen_put(t, "Path of Files > C:");
+  screen_goto(t, 1, 2);
+  screen_put(t, "x");
+  screen_goto(t, 1, 3);
+  // The erase of the screen's rest starts after the "x", reached by
+  // writing it again (3 bytes) rather than ESC [ 2 ; 2 H (6).
+  EXPECT_EQ(frame(v, t), "\x1b[1;19H\x1b[K\r\nx\x1b[J\r\n");
+
+  screen_goto(t, 1, 2);
+  screen_put(t, " ");
+  EXPECT_EQ(frame(v, t), "\x1b[A ");
+}
+
+TEST(Render, AScreenThatMostlyChangesIsClearedFirst) {
+  TerminalView v;
+  Screen s = blank_screen();
+  for (int y = 1; y <= 20; ++y) {
+    screen_goto(s, 1, y);
+    screen_put(s, "--------------------------------------------------");
+  }
+  frame(v, s);
+  Screen t = blank_screen();
+  screen_put(t, "Main Menu");
+  screen_goto(t, 1, 20);
+  screen_put(t, "-: ");
+  EXPECT_EQ(frame(v, t), "\x1b[2J\x1b[HMain Menu\x1b[20H-: ");
+}
+
 TEST(Render, GoodbyePutsThePromptOnAFreshLine) {
   TerminalView v;
   Screen s = blank_screen();
@@ -143,12 +223,14 @@ TEST(Render, GoodbyePutsThePromptOnAFreshLine) {
   frame(v, s);
   std::string out;
   render_goodbye(v, out);
-  EXPECT_EQ(out, "\x1b[0m\x1b[?25h\r\n");
+  EXPECT_EQ(out, "\x1b[m\x1b[?25h\r\n");
+  s.colour = 14;
+  screen_put(s, "*");
   screen_line_end(s);
   frame(v, s);
   out.clear();
   render_goodbye(v, out);
-  EXPECT_EQ(out, "\x1b[0m\x1b[?25h");
+  EXPECT_EQ(out, "\x1b[m\x1b[?25h");
 }
 
 }  // namespace

@@ -39,11 +39,12 @@ std::string last_colour_sequence(const std::string& out) {
 }
 
 // The terminal as the program found it: its mode, the cursor shown, the
-// colour set back to the terminal's own.
+// colour set back to the terminal's own (a reset, ESC [ m or ESC [ 0 m).
 void expect_terminal_given_back(const Session& s) {
   EXPECT_TRUE(mode_restored(s));
   EXPECT_TRUE(s.cursor_visible());
-  EXPECT_EQ(last_colour_sequence(s.output()), "0");
+  const std::string last = last_colour_sequence(s.output());
+  EXPECT_TRUE(last == "" || last == "0") << "last colour sequence: ESC [ " << last << " m";
 }
 
 TEST(SetupTerminal, TitleMainMenuSaveAndCompletion) {
@@ -198,6 +199,43 @@ TEST(SetupTerminal, ControlBytesInASettingShowAsGlyphsAndNeverReachTheTerminal) 
   ASSERT_TRUE(s.send("00"));
   ASSERT_TRUE(exits_with(s, 0));
   EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), config_lines(lines)) << "the setting is saved unchanged";
+}
+
+// Whether the terminal takes UTF-8 is told from the locale's name, in the
+// order the C library takes the variables, whether or not that locale is
+// installed here; without UTF-8 a PC character beyond ASCII shows as "?".
+TEST(SetupTerminal, TheLocaleNameTellsWhetherPcCharactersGoOutAsUtf8) {
+  struct LocaleCase {
+    std::vector<std::string> env;
+    bool utf8;
+  };
+  const LocaleCase cases[] = {
+      {{"LANG=C.UTF-8"}, true},
+      {{"LANG=C"}, false},
+      {{"LANG=POSIX", "LC_CTYPE=xx_YY.utf8"}, true},  // LC_CTYPE before LANG; no such locale here
+      {{"LANG=C.UTF-8", "LC_ALL=C"}, false},          // LC_ALL before both
+      {{"LANG=xx_YY.UTF-8@euro", "LC_CTYPE="}, true},  // a modifier; an empty variable counts as unset
+      {{"LANG=xx_YY.ISO-8859-1"}, false},
+      {{"LANG"}, false},
+  };
+  std::vector<std::string> lines = {"4", "Y", "N", "Staff Key", "Access", "Sysop", "C:\\\xb0", "C:\\GAME\\MSG",
+                                    "1016", "2400", "The Sysop", "Tower of Skarn", "45", "10"};
+  for (const LocaleCase& c : cases) {
+    std::string names;
+    for (const std::string& e : c.env) names += e + " ";
+    SCOPED_TRACE(names);
+    GameFolder folder;
+    write_file(folder.file("CONFIG10.VZ"), config_lines(lines));
+    pty_test::Options options = folder.options();
+    options.env = {"LC_CTYPE"};
+    options.env.insert(options.env.end(), c.env.begin(), c.env.end());
+    Session s(options);
+    ASSERT_TRUE(shows(s, title_screen()));
+    ASSERT_TRUE(s.send(" 2"));
+    EXPECT_TRUE(shows(s, paths_menu(c.utf8 ? "C:\\\u2591" : "C:\\?", "C:\\GAME\\MSG")));
+    ASSERT_TRUE(s.send("00"));
+    ASSERT_TRUE(exits_with(s, 0));
+  }
 }
 
 TEST(SetupTerminal, SmallTerminalShowsWhatFitsAndAResizeRedrawsTheWholeScreen) {

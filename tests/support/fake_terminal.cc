@@ -14,6 +14,9 @@ bool is_open = false;
 bool request_given = false;
 bool stopped = false;
 bool ended = false;
+int columns = 80;
+int rows = 25;
+std::size_t resizes_done = 0;
 
 bool request_due() {
   return !request_given && settings.end_request_after >= 0 &&
@@ -28,6 +31,9 @@ void open(bool) {
   decoder = KeyDecoder{};
   decoder.utf8_input = settings.utf8;
   request_given = stopped = ended = false;
+  columns = settings.columns;
+  rows = settings.rows;
+  resizes_done = 0;
 }
 
 void close() { is_open = false; }
@@ -35,7 +41,9 @@ void close() { is_open = false; }
 bool output_is_terminal() { return settings.output_is_terminal; }
 bool utf8_locale() { return settings.utf8; }
 
-bool keys_pending() { return next_key_byte < settings.keys.size() || decoder_pending(decoder); }
+bool keys_pending() {
+  return (!settings.one_key_at_a_time && next_key_byte < settings.keys.size()) || decoder_pending(decoder);
+}
 
 Wait read_keys(DecodedKeys& keys) {
   keys = DecodedKeys{};
@@ -56,15 +64,24 @@ Wait read_keys(DecodedKeys& keys) {
 
 int write_all(std::string_view bytes) {
   written += bytes;
+  if (settings.on_write) settings.on_write(bytes);
   return 0;
 }
 
-void size(int& columns, int& rows) {
-  columns = settings.columns;
-  rows = settings.rows;
+void size(int& c, int& r) {
+  c = columns;
+  r = rows;
 }
 
-bool take_redraw_request() { return false; }
+bool take_redraw_request() {
+  if (resizes_done >= settings.resizes.size()) return false;
+  const fake_terminal::Resize& next = settings.resizes[resizes_done];
+  if (next_key_byte < static_cast<std::size_t>(next.after)) return false;
+  columns = next.columns;
+  rows = next.rows;
+  ++resizes_done;
+  return true;
+}
 
 EndRequest take_end_request() {
   if (!request_due()) return EndRequest::none;
@@ -87,6 +104,7 @@ void set(const Settings& s) {
 }
 
 const std::string& output() { return console::terminal::written; }
+std::size_t keys_read() { return console::terminal::next_key_byte; }
 bool closed() { return !console::terminal::is_open; }
 bool ended_by_request() { return console::terminal::ended; }
 

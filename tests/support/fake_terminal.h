@@ -3,11 +3,22 @@
 // same on every platform; link it instead of the platform's terminal.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/terminal.h"
 
 namespace fake_terminal {
+
+// The window takes a new size once the input has been read up to `after`
+// bytes; the program is asked to draw the screen anew.
+struct Resize {
+  int after;
+  int columns;
+  int rows;
+};
 
 struct Settings {
   std::string keys;                  // the input, then its end
@@ -19,6 +30,12 @@ struct Settings {
   // Asked for once the input has been read up to this many bytes (-1: never).
   int end_request_after = -1;
   console::terminal::EndRequest end_request = console::terminal::EndRequest::none;
+  // Keys come one at a time, as a sysop types them: the screen is drawn
+  // before each (else only once the input has run out).
+  bool one_key_at_a_time = false;
+  std::vector<Resize> resizes{};  // in the order of their `after`
+  // Called with the bytes of each write as it happens.
+  std::function<void(std::string_view)> on_write{};
 };
 
 // Used by the next run of the console.
@@ -26,6 +43,8 @@ void set(const Settings& settings);
 
 // Everything the program wrote to the output since set.
 const std::string& output();
+// How many bytes of the keys the program has read so far.
+std::size_t keys_read();
 // Whether the terminal was given back (close called after the last open).
 bool closed();
 // Whether the run ended as a stop asked it to (end_as_requested called with
