@@ -5,6 +5,7 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(TOOLS_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${TOOLS_MINGW_PREFIX}-gcc-posix)  # GoogleTest's project also enables C
 set(CMAKE_CXX_COMPILER ${TOOLS_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${TOOLS_MINGW_PREFIX}-windres)
 
