@@ -71,6 +71,18 @@ int resolve_link(const std::wstring& path, std::wstring& target) {
   return err;
 }
 
+// The full path of a file, so that the replacing is not bound to the
+// current folder; the path itself when it cannot be had.
+std::wstring full_path(const std::wstring& path) {
+  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring out(n, L'\0');
+  n = GetFullPathNameW(path.c_str(), n, out.data(), nullptr);
+  if (n == 0 || n >= out.size()) return path;
+  out.resize(n);
+  return out;
+}
+
 // Checks the file that replacing path replaces and gives its path (through
 // a link, the file it leads to). Only a regular disk file that is not
 // read-only and that the program may open for writing and deleting is
@@ -213,7 +225,7 @@ int Replacement::begin(const std::string& path) {
   error_ = 0;
   pending_.clear();
   std::wstring target;
-  int check = check_replaceable(wide(path), target);
+  int check = check_replaceable(full_path(wide(path)), target);
   if (check != 0 && check != ERROR_FILE_NOT_FOUND) return check;
   HANDLE file = INVALID_HANDLE_VALUE;
   std::wstring temp;
