@@ -257,8 +257,15 @@ int Replacement::commit() {
   std::wstring temp_path = wide(temp_name_);
   if (err == 0) {
     // ReplaceFileW keeps the old file's attributes and security; with no
-    // old file the new one is moved into place.
-    if (GetFileAttributesW(final_path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    // old file the new one is moved into place. The old file is checked
+    // again first: another program may have opened it since begin, and a
+    // ReplaceFileW that fails may leave a file of its own behind (wine's
+    // does).
+    std::wstring target;
+    int check = check_replaceable(final_path, target);
+    if (check != 0 && check != ERROR_FILE_NOT_FOUND) {
+      err = check;
+    } else if (check == 0) {
       if (!ReplaceFileW(final_path.c_str(), temp_path.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                         nullptr))
         err = replace_error(final_path);
