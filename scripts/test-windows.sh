@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the programs and tests for 64-bit Windows (preset windows) and
-# runs the tests under wine, in a wine prefix of their own that starts empty.
+# Cross-builds the programs and tests for 64-bit Windows (preset windows),
+# runs the tests under wine, in a wine prefix of their own that starts empty,
+# and then the end-to-end checks against the Linux programs (preset default).
 #
 # The wine server is started once before ctest and stopped after it:
 # otherwise each test's wine starts one that lingers, and ctest waits for it
@@ -10,6 +11,8 @@ cd "$(dirname "$0")/.."
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows
+cmake --preset default >/dev/null
+cmake --build --preset default --target setup bulletin make_userfile
 
 export WINEPREFIX="$PWD/build-windows/wineprefix"
 export WINEDEBUG=-all
@@ -22,3 +25,4 @@ wineserver -p
 wine cmd /c exit >/dev/null 2>&1
 
 ctest --preset windows "$@"
+tests/windows/end_to_end.sh build build-windows
