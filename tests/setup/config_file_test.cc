@@ -98,7 +98,7 @@ TEST(ConfigFile, AMissingFileGivesTheMessageAndCreatesNothing) {
                          {{12, "CONFIG10.VZ not found in current directory.  Copy from original diskette."}});
   EXPECT_EQ(setup_test::row_text(run.last, 2), "");
   EXPECT_EQ(run.last.cursor_y, 3);
-  EXPECT_FALSE(std::filesystem::exists("CONFIG10.VZ"));
+  EXPECT_TRUE(test_support::entries_of(folder.folder.path).empty());
 }
 
 TEST(ConfigFile, AFolderOfThatNameCountsAsMissing) {
@@ -114,7 +114,9 @@ TEST(ConfigFile, ALowerCaseNameIsUsedAndKeptOnSaving) {
   setup_test::SetupRun run = setup_test::run_setup_with_keys("x0");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(read_file("config10.vz"), "7\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n");
-  EXPECT_FALSE(std::filesystem::exists("CONFIG10.VZ"));
+  // The only file is the one under its own spelling (on a file system that
+  // ignores case, exists("CONFIG10.VZ") would find it too).
+  EXPECT_EQ(test_support::entries_of(folder.folder.path), std::vector<std::string>{"config10.vz"});
 }
 
 }  // namespace

@@ -1,0 +1,327 @@
+// The terminal on Windows: the console through the wide console functions,
+// or plain bytes when the standard handles are no console.
+//
+// Output goes to a screen buffer of the program's own, with virtual-terminal
+// processing on, so the portable renderer's sequences (only the changed
+// cells) draw the screen and the sysop's buffer is given back as it was.
+// Keys come from ReadConsoleInputW with processed input off, so Ctrl-C is a
+// key; the console's other requests (Ctrl-Break, closing the window, logoff,
+// shutdown) come to a handler on a thread of its own.
+#include <windows.h>
+
+#include <string>
+
+#include "console/terminal.h"
+#include "console/windows_keys.h"
+#include "game_files/error_numbers.h"
+
+namespace console::terminal {
+
+namespace {
+
+HANDLE input = nullptr;   // the standard handles, nullptr when there are none
+HANDLE output = nullptr;
+bool input_console = false;
+bool output_console = false;  // the output is a console (drawn on or not)
+HANDLE own_buffer = nullptr;  // the screen buffer drawn on, active while open
+bool drawing = false;
+
+DWORD saved_input_mode = 0;
+bool input_mode_saved = false;
+CONSOLE_CURSOR_INFO saved_cursor{};
+bool cursor_saved = false;
+
+HANDLE wake_event = nullptr;      // set by the console handler: a request came
+HANDLE restored_event = nullptr;  // set once the console is given back
+HANDLE main_thread = nullptr;     // whose waiting read the handler cancels
+
+// Requests from the console handler, taken by take_end_request.
+volatile LONG break_requested = 0;
+volatile LONG closing = 0;  // the window is closed, or the user logs off or the system shuts down
+bool redraw_requested = false;
+bool last_was_cr = false;  // plain output: the last byte written was CR
+
+unsigned char in_buffer[4096];  // input that is no console
+DWORD in_pos = 0;
+DWORD in_len = 0;
+
+bool valid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+
+int last_error() {
+  DWORD err = GetLastError();
+  return err == 0 ? ERROR_GEN_FAILURE : static_cast<int>(err);
+}
+
+// Gives the console back: the input mode and the sysop's screen buffer with
+// its cursor. Allocates nothing, so the crash filter can call it too.
+void restore_console() {
+  if (input_mode_saved) SetConsoleMode(input, saved_input_mode);
+  input_mode_saved = false;
+  if (drawing) {
+    SetConsoleActiveScreenBuffer(output);
+    if (cursor_saved) SetConsoleCursorInfo(output, &saved_cursor);
+    drawing = false;
+  }
+}
+
+// Windows ends the process when the handler returns from a close, logoff or
+// shutdown event, so it waits until the main thread has given the console
+// back and then ends the process as the break key does.
+BOOL WINAPI on_console_event(DWORD type) {
+  switch (type) {
+    case CTRL_C_EVENT:  // only while processed input is on (no keys read)
+    case CTRL_BREAK_EVENT:
+      InterlockedExchange(&break_requested, 1);
+      SetEvent(wake_event);
+      if (valid(main_thread)) CancelSynchronousIo(main_thread);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      InterlockedExchange(&closing, 1);
+      InterlockedExchange(&break_requested, 1);
+      SetEvent(wake_event);
+      if (valid(main_thread)) CancelSynchronousIo(main_thread);
+      WaitForSingleObject(restored_event, INFINITE);
+      ExitProcess(game_files::error::break_key);
+    default:
+      return FALSE;
+  }
+}
+
+// A crash gives the console back before the process dies: console modes
+// outlive the process.
+LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
+  restore_console();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+std::wstring wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+// Draws on a screen buffer of its own, as large as the visible window, when
+// the console takes virtual-terminal sequences; otherwise the output is
+// written as plain lines.
+void start_drawing() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(output, &info)) return;
+  cursor_saved = GetConsoleCursorInfo(output, &saved_cursor) != 0;
+  own_buffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (!valid(own_buffer)) {
+    own_buffer = nullptr;
+    return;
+  }
+  DWORD mode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+  if (!SetConsoleMode(own_buffer, mode)) {
+    CloseHandle(own_buffer);
+    own_buffer = nullptr;
+    return;
+  }
+  COORD window{static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1),
+               static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1)};
+  SetConsoleScreenBufferSize(own_buffer, window);  // no scrolling region beyond the window
+  drawing = SetConsoleActiveScreenBuffer(own_buffer) != 0;
+}
+
+// The text the program left on its screen (up to the cursor's row), carried
+// over to the sysop's buffer as plain lines, as the last screen stays on a
+// terminal.
+void carry_last_screen_over() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(own_buffer, &info)) return;
+  std::wstring text;
+  SHORT width = info.dwSize.X;
+  SHORT last_row = info.dwCursorPosition.X > 0 ? info.dwCursorPosition.Y : static_cast<SHORT>(info.dwCursorPosition.Y - 1);
+  std::wstring row(static_cast<std::size_t>(width), L' ');
+  for (SHORT y = 0; y <= last_row; ++y) {
+    DWORD got = 0;
+    if (!ReadConsoleOutputCharacterW(own_buffer, row.data(), static_cast<DWORD>(width), COORD{0, y}, &got)) return;
+    std::wstring_view line(row.data(), got);
+    std::size_t end = line.find_last_not_of(L' ');
+    text.append(line.substr(0, end == std::wstring_view::npos ? 0 : end + 1));
+    text += L"\r\n";
+  }
+  DWORD written = 0;
+  if (!text.empty()) WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+int write_console(HANDLE h, std::string_view bytes) {
+  std::wstring text = wide(bytes);
+  const wchar_t* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    DWORD n = 0;
+    if (!WriteConsoleW(h, p, static_cast<DWORD>(left), &n, nullptr)) return last_error();
+    p += n;
+    left -= n;
+  }
+  return 0;
+}
+
+int write_bytes(HANDLE h, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    DWORD n = 0;
+    if (!WriteFile(h, p, static_cast<DWORD>(left), &n, nullptr)) return last_error();
+    if (n == 0) return ERROR_WRITE_FAULT;
+    p += n;
+    left -= n;
+  }
+  return 0;
+}
+
+// Plain output has CR LF line ends, as text files on Windows do.
+std::string with_crlf(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 16);
+  for (char ch : bytes) {
+    if (ch == '\n' && !last_was_cr) out += '\r';
+    out += ch;
+    last_was_cr = ch == '\r';
+  }
+  return out;
+}
+
+Wait read_console_keys(DecodedKeys& keys) {
+  HANDLE waits[2] = {wake_event, input};
+  DWORD which = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+  if (which == WAIT_OBJECT_0) return Wait::interrupted;
+  if (which != WAIT_OBJECT_0 + 1) return Wait::end_of_input;
+  INPUT_RECORD record;
+  DWORD n = 0;
+  if (!ReadConsoleInputW(input, &record, 1, &n)) return Wait::end_of_input;
+  if (n == 0) return Wait::keys;
+  if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+    redraw_requested = true;
+    return Wait::interrupted;
+  }
+  if (record.EventType != KEY_EVENT) return Wait::keys;  // mouse, focus, menu events
+  const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
+  keys = translate_key_event(WindowsKeyEvent{k.bKeyDown != 0, k.wVirtualKeyCode, k.wVirtualScanCode,
+                                             static_cast<char16_t>(k.uChar.UnicodeChar),
+                                             static_cast<std::uint32_t>(k.dwControlKeyState)});
+  return Wait::keys;
+}
+
+// Input that is no console: its bytes are the keys, and its end is the end
+// of input. The console handler cancels a waiting read.
+Wait read_plain_keys(DecodedKeys& keys) {
+  if (in_pos >= in_len) {
+    if (break_requested) return Wait::interrupted;
+    DWORD n = 0;
+    if (!ReadFile(input, in_buffer, sizeof in_buffer, &n, nullptr))
+      return GetLastError() == ERROR_OPERATION_ABORTED ? Wait::interrupted : Wait::end_of_input;
+    if (n == 0) return Wait::end_of_input;
+    in_pos = 0;
+    in_len = n;
+  }
+  keys = DecodedKeys{{Key{in_buffer[in_pos++], false}}, 1};
+  return Wait::keys;
+}
+
+}  // namespace
+
+void open(bool raw_keys) {
+  input = GetStdHandle(STD_INPUT_HANDLE);
+  output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!valid(input)) input = nullptr;
+  if (!valid(output)) output = nullptr;
+  DWORD mode = 0;
+  input_console = input != nullptr && GetConsoleMode(input, &mode);
+  output_console = output != nullptr && GetConsoleMode(output, &mode);
+  in_pos = in_len = 0;
+  break_requested = 0;
+  closing = 0;
+  redraw_requested = false;
+  last_was_cr = false;
+  if (wake_event == nullptr) wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (restored_event == nullptr) restored_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ResetEvent(wake_event);
+  ResetEvent(restored_event);
+  if (main_thread == nullptr)
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+  SetUnhandledExceptionFilter(on_crash);
+  if (output_console) start_drawing();
+  if (raw_keys && input_console && GetConsoleMode(input, &saved_input_mode)) {
+    input_mode_saved = true;
+    // Window events for resizes; no processed input (Ctrl-C is a key), no
+    // line input, no echo, no mouse, no quick edit.
+    SetConsoleMode(input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+  }
+}
+
+void close() {
+  bool was_drawing = drawing;
+  restore_console();
+  if (was_drawing) carry_last_screen_over();
+  if (own_buffer != nullptr) CloseHandle(own_buffer);
+  own_buffer = nullptr;
+  if (restored_event != nullptr) SetEvent(restored_event);
+}
+
+bool output_is_terminal() { return drawing; }
+// Text reaches the console as UTF-16 and other outputs as UTF-8.
+bool utf8_locale() { return true; }
+
+bool keys_pending() {
+  if (in_pos < in_len) return true;
+  if (input == nullptr) return false;
+  if (input_console) {
+    DWORD events = 0;
+    return GetNumberOfConsoleInputEvents(input, &events) && events > 0;
+  }
+  DWORD available = 0;
+  return GetFileType(input) == FILE_TYPE_PIPE && PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) &&
+         available > 0;
+}
+
+Wait read_keys(DecodedKeys& keys) {
+  keys = DecodedKeys{};
+  if (input == nullptr) return Wait::end_of_input;
+  return input_console ? read_console_keys(keys) : read_plain_keys(keys);
+}
+
+int write_all(std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  if (drawing) return write_console(own_buffer, bytes);
+  if (output == nullptr) return 0;  // no output at all (a scheduled run): as if to NUL
+  std::string text = with_crlf(bytes);
+  return output_console ? write_console(output, text) : write_bytes(output, text);
+}
+
+void size(int& columns, int& rows) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (drawing && GetConsoleScreenBufferInfo(own_buffer, &info)) {
+    columns = info.srWindow.Right - info.srWindow.Left + 1;
+    rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  } else {
+    columns = 80;
+    rows = 25;
+  }
+}
+
+bool take_redraw_request() {
+  if (!redraw_requested) return false;
+  redraw_requested = false;
+  return true;
+}
+
+EndRequest take_end_request() {
+  return InterlockedExchange(&break_requested, 0) != 0 ? EndRequest::break_key : EndRequest::none;
+}
+
+// Every request from outside ends the run as the break key does.
+int stop_status() { return game_files::error::break_key; }
+
+void end_as_requested() {}
+
+}  // namespace console::terminal

@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# End to end under wine: the Windows programs against the Linux ones on the
+# same inputs. Same game files byte for byte, same screen text (the Windows
+# one with CR LF line ends), same exit status; and on Windows, a read-only or
+# unshared CONFIG10.VZ is left whole with the right error number, and
+# bulletin runs without any standard handle.
+#
+# Usage: end_to_end.sh LINUX_BUILD WINDOWS_BUILD (wine set up by the caller:
+# WINEPREFIX, WINEDEBUG, a running wine server).
+set -uo pipefail
+if [ -z "${WINEPREFIX:-}" ]; then
+  echo "end_to_end.sh: set WINEPREFIX (and start the wine server); scripts/test-windows.sh does" >&2
+  exit 2
+fi
+linux=$(realpath "$1")
+windows=$(realpath "$2")
+source_dir=$(realpath "$(dirname "$0")/../..")
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+# A game folder for each side, filled by the given function.
+fresh() {
+  rm -rf "$work/lin" "$work/win"
+  mkdir "$work/lin" "$work/win"
+  "$@" "$work/lin"
+  "$@" "$work/win"
+}
+demo_files() {
+  install -m 644 "$source_dir/demo/CONFIG10.VZ" "$1/CONFIG10.VZ"
+  "$linux/demo/make_userfile" "$1/USERFILE.VZ" >/dev/null
+}
+short_userfile() { install -m 644 "$source_dir/fuzz/corpus/player_file/short" "$1/USERFILE.VZ"; }
+cut_userfile() {
+  "$linux/demo/make_userfile" "$1/USERFILE.VZ" >/dev/null
+  truncate -s 35199 "$1/USERFILE.VZ"
+}
+no_files() { :; }
+
+# Runs a program on both sides with the given keys on its input; leaves the
+# statuses in lin_status and win_status and the output in out.txt.
+run_both() {
+  local program=$1 keys=$2
+  (cd "$work/lin" && printf '%b' "$keys" | "$linux/$program/$program" >out.txt 2>err.txt)
+  lin_status=$?
+  (cd "$work/win" && printf '%b' "$keys" | wine "$windows/$program/$program.exe" >out.txt 2>err.txt)
+  win_status=$?
+}
+
+# Every line of a Windows output ends in CR LF, and its text is the Linux one.
+same_screen_text() {
+  if grep -q $'[^\r]$' <(sed -n '$!p' "$work/win/out.txt") 2>/dev/null ||
+     [ -n "$(tail -c1 "$work/win/out.txt")" ] && [ "$(tail -c2 "$work/win/out.txt" | od -An -c | tr -d ' ')" != '\r\n' ]; then
+    fail "$1: Windows output has a line end without CR"
+  fi
+  if cmp -s <(tr -d '\r' <"$work/win/out.txt") <(tr -d '\r' <"$work/lin/out.txt"); then
+    pass "$1: same screen text"
+  else
+    fail "$1: screen text differs"
+    diff <(tr -d '\r' <"$work/lin/out.txt") <(tr -d '\r' <"$work/win/out.txt") | head -20
+  fi
+}
+
+same_status() {
+  if [ "$lin_status" = "$win_status" ] && [ "$lin_status" = "$2" ]; then
+    pass "$1: exit status $win_status on both"
+  else
+    fail "$1: exit status Linux $lin_status, Windows $win_status, expected $2"
+  fi
+}
+
+same_file() {
+  local name=$2
+  if [ ! -e "$work/lin/$name" ] && [ ! -e "$work/win/$name" ]; then
+    pass "$1: no $name on either side"
+  elif cmp -s "$work/lin/$name" "$work/win/$name"; then
+    pass "$1: $name byte-identical ($(wc -c <"$work/win/$name") bytes, sha256 $(sha256sum <"$work/win/$name" | cut -c1-16))"
+  else
+    fail "$1: $name differs"
+  fi
+}
+
+only_files() {
+  local got
+  got=$(cd "$work/win" && ls -A | grep -v '^out.txt$\|^err.txt$' | tr '\n' ' ')
+  [ "$got" = "$2" ] && pass "$1: files left: $got" || fail "$1: files left: '$got', expected '$2'"
+}
+
+# bulletin
+fresh demo_files
+run_both bulletin ""
+same_status "bulletin, demo data" 0
+same_file "bulletin, demo data" VZBG10.TXT
+same_screen_text "bulletin, demo data"
+
+fresh short_userfile
+run_both bulletin ""
+same_status "bulletin, 200-byte player file" 100
+same_file "bulletin, 200-byte player file" VZBG10.TXT
+same_screen_text "bulletin, 200-byte player file"
+
+fresh cut_userfile
+run_both bulletin ""
+same_status "bulletin, player file one byte short" 100
+same_file "bulletin, player file one byte short" VZBG10.TXT
+same_screen_text "bulletin, player file one byte short"
+
+fresh no_files
+run_both bulletin ""
+same_status "bulletin, no player file" 0
+same_file "bulletin, no player file" VZBG10.TXT
+same_screen_text "bulletin, no player file"
+
+fresh demo_files
+(cd "$work/win" && wine "$windows/tests/windows/run_without_handles.exe" "$windows/bulletin/bulletin.exe" </dev/null >/dev/null 2>&1)
+win_status=$?
+(cd "$work/lin" && "$linux/bulletin/bulletin" </dev/null >/dev/null 2>&1)
+lin_status=$?
+same_status "bulletin without standard handles" 0
+same_file "bulletin without standard handles" VZBG10.TXT
+
+# setup: edits in two menus, then the save.
+edit_keys='x21D:\\DOORS\\SKARN\r031760\r2 19200\r0400'
+fresh demo_files
+run_both setup "$edit_keys"
+same_status "setup, edits and save" 0
+same_file "setup, edits and save" CONFIG10.VZ
+same_screen_text "setup, edits and save"
+cmp -s "$work/win/CONFIG10.VZ" "$source_dir/demo/CONFIG10.VZ" && fail "setup, edits and save: nothing changed"
+
+# The keys end before the save: the break key, nothing saved.
+fresh demo_files
+run_both setup 'x21D:\\X\r0'
+same_status "setup, input ends before the save" 255
+same_file "setup, input ends before the save" CONFIG10.VZ
+same_screen_text "setup, input ends before the save"
+
+# A number that is no number: error 106, nothing saved.
+fresh demo_files
+run_both setup 'x424a\r'
+same_status "setup, no number" 106
+same_file "setup, no number" CONFIG10.VZ
+same_screen_text "setup, no number"
+
+# The old file must stay whole: the keys would change it.
+windows_save_fails() {
+  local what=$1 status=$2
+  shift 2
+  fresh demo_files
+  "${prepare[@]}"
+  (cd "$work/win" && printf '%b' "$edit_keys" | wine "$@" >out.txt 2>err.txt)
+  win_status=$?
+  [ "$win_status" = "$status" ] && pass "$what: exit status $status" || fail "$what: exit status $win_status, expected $status"
+  grep -q "Runtime error $(printf %03d "$status") at " "$work/win/out.txt" && pass "$what: reports error $(printf %03d "$status")" ||
+    fail "$what: no report of error $(printf %03d "$status")"
+  cmp -s "$work/win/CONFIG10.VZ" "$source_dir/demo/CONFIG10.VZ" && pass "$what: old file intact" || fail "$what: old file changed"
+  only_files "$what" "CONFIG10.VZ USERFILE.VZ "
+}
+
+# Read-only: access denied (5).
+prepare=(chmod a-w "$work/win/CONFIG10.VZ")
+windows_save_fails "setup, read-only CONFIG10.VZ" 5 "$windows/setup/setup.exe"
+chmod u+w "$work/win/CONFIG10.VZ"
+
+# Held open by another program that shares reading only: setup loads it,
+# and the save is a sharing violation (32).
+prepare=(true)
+windows_save_fails "setup, CONFIG10.VZ held open sharing reading only" 32 \
+  "$windows/tests/windows/hold_file.exe" read CONFIG10.VZ "$windows/setup/setup.exe"
+
+# Held open sharing nothing: it cannot be read, which is the missing-file
+# message.
+fresh demo_files
+(cd "$work/win" && printf 'x0' | wine "$windows/tests/windows/hold_file.exe" none CONFIG10.VZ "$windows/setup/setup.exe" >out.txt 2>err.txt)
+win_status=$?
+[ "$win_status" = 0 ] && grep -q '^CONFIG10.VZ not found in current directory' "$work/win/out.txt" &&
+  cmp -s "$work/win/CONFIG10.VZ" "$source_dir/demo/CONFIG10.VZ" &&
+  pass "setup, CONFIG10.VZ held open sharing nothing: the missing-file message, status 0, file intact" ||
+  fail "setup, CONFIG10.VZ held open sharing nothing: status $win_status, $(head -c 80 "$work/win/out.txt")"
+
+if [ "$failures" -gt 0 ]; then
+  echo "end to end: $failures failed"
+  exit 1
+fi
+echo "end to end: all passed"
