@@ -1,6 +1,7 @@
 # The ZIP for 64-bit Windows: `cpack` in the build folder writes
-# skarnvel-tools-VERSION-win64.zip with both programs, README.TXT for sysops
-# and the manual pages as text, all text files with CR LF line ends.
+# skarnvel-tools-VERSION-win64.zip with both programs, README.TXT for sysops,
+# the licence as LICENSE.TXT and the manual pages as text, all text files with
+# CR LF line ends.
 
 install(TARGETS setup bulletin RUNTIME DESTINATION .)
 
@@ -15,6 +16,16 @@ endfunction()
 
 tools_crlf_text(${PROJECT_SOURCE_DIR}/packaging/windows/README.TXT ${CMAKE_BINARY_DIR}/package/README.TXT)
 install(FILES ${CMAKE_BINARY_DIR}/package/README.TXT DESTINATION .)
+
+set(license_text ${CMAKE_BINARY_DIR}/package/LICENSE.TXT)
+add_custom_command(
+  OUTPUT ${license_text}
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/LICENSE -DOUT=${license_text} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+  COMMENT "Licence as LICENSE.TXT"
+  VERBATIM)
+add_custom_target(license_text ALL DEPENDS ${license_text})
+install(FILES ${license_text} DESTINATION .)
 
 # The manual pages rendered as plain text (no overstriking), when groff is
 # there to render them.

@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
 # Cross-builds the programs and tests for 64-bit Windows (preset windows),
 # runs the tests under wine, in a wine prefix of their own that starts empty,
-# and then the end-to-end checks against the Linux programs (preset default).
+# then the end-to-end checks against the Linux programs (preset default), and
+# last a smoke test of setup.exe on a pseudo-terminal (PTY_SMOKE_SHOW=1 prints
+# its screens as captured). Installs the terminal emulator the smoke test
+# needs when it is missing.
 #
 # The wine server is started once before ctest and stopped after it:
 # otherwise each test's wine starts one that lingers, and ctest waits for it
 # for ever.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if ! /usr/bin/python3 -c 'import pyte' 2>/dev/null; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq python3-pyte
+fi
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows
@@ -26,3 +36,4 @@ wine cmd /c exit >/dev/null 2>&1
 
 ctest --preset windows "$@"
 tests/windows/end_to_end.sh build build-windows
+tests/windows/pty_smoke.py build-windows/setup/setup.exe build/setup/setup demo/CONFIG10.VZ
