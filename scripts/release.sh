@@ -106,6 +106,35 @@ windows_archive() {
   pack_zip "$stage" "$dest/skarnvel-tools-$version-windows-x64.zip"
 }
 
+# try_linux_archive ARCHIVE MACHINE: unpacked into an empty folder with the
+# test player file and nothing else, the static bulletin runs there (in a
+# chroot of that folder when run as root; ARM under qemu with no ARM
+# libraries to find) and writes the expected VZBG10.TXT.
+try_linux_archive() {
+  local archive=$1 machine=$2 bare
+  bare=$(mktemp -d)
+  tar -xzf "$archive" -C "$bare"
+  for program in setup bulletin; do
+    file "$bare/$program" | grep -q 'statically linked' ||
+      { echo "release.sh: $program in $(basename "$archive") is not statically linked" >&2; exit 1; }
+  done
+  cp "$root/tests/e2e/fixtures/USERFILE.VZ" "$bare/"
+  local run=(./bulletin)
+  case $machine in
+    arm64) run=(qemu-aarch64 ./bulletin) ;;
+    armhf) run=(qemu-arm ./bulletin) ;;
+  esac
+  if [ "$machine" = x86_64 ] && [ "$(id -u)" -eq 0 ]; then
+    chroot "$bare" /bulletin >/dev/null
+  else
+    (cd "$bare" && env -i "${run[@]}" >/dev/null)
+  fi
+  cmp -s "$bare/VZBG10.TXT" "$root/tests/e2e/expected/VZBG10.TXT" ||
+    { echo "release.sh: bulletin from $(basename "$archive") wrote a wrong VZBG10.TXT" >&2; exit 1; }
+  echo "ok: $(basename "$archive"): static programs; bulletin alone in an empty folder wrote the expected VZBG10.TXT"
+  rm -rf "$bare"
+}
+
 if $check; then
   build_set "$root/build-release/one" "$root/build-release/one/dist"
   sleep 2  # a later start: nothing may take the time of the build
@@ -121,5 +150,8 @@ if $check; then
   cp -r "$root/build-release/one/dist" "$out"
 else
   build_set "$root/build-release/one" "$out"
-  ls -l "$out"
 fi
+for machine in x86_64 arm64 armhf; do
+  try_linux_archive "$out/skarnvel-tools-$version-linux-$machine.tar.gz" "$machine"
+done
+ls -l "$out"
