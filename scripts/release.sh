@@ -100,16 +100,17 @@ linux_archive() {
 windows_archive() {
   local work=$1 dest=$2
   local b=$work/build-windows stage=$work/stage-windows
-  build "$work" windows mingw-w64-x86_64.cmake setup bulletin manual_texts
+  build "$work" windows mingw-w64-x86_64.cmake all  # all that the ZIP installs
   cmake --install "$b" --prefix "$stage" --strip >/dev/null
   find "$stage" -type f -exec chmod 644 {} + -name '*.exe' -exec chmod 755 {} +
   pack_zip "$stage" "$dest/skarnvel-tools-$version-windows-x64.zip"
 }
 
 # try_linux_archive ARCHIVE MACHINE: unpacked into an empty folder with the
-# test player file and nothing else, the static bulletin runs there (in a
-# chroot of that folder when run as root; ARM under qemu with no ARM
-# libraries to find) and writes the expected VZBG10.TXT.
+# test files and nothing else, the static programs run there (in a chroot of
+# that folder when run as root; ARM under qemu with no ARM libraries to
+# find): bulletin writes the expected VZBG10.TXT, setup given the test keys
+# saves the expected CONFIG10.VZ.
 try_linux_archive() {
   local archive=$1 machine=$2 bare
   bare=$(mktemp -d)
@@ -118,20 +119,23 @@ try_linux_archive() {
     file "$bare/$program" | grep -q 'statically linked' ||
       { echo "release.sh: $program in $(basename "$archive") is not statically linked" >&2; exit 1; }
   done
-  cp "$root/tests/e2e/fixtures/USERFILE.VZ" "$bare/"
-  local run=(./bulletin)
+  local fixtures=$root/tests/e2e/fixtures expected=$root/tests/e2e/expected
+  cp "$fixtures/USERFILE.VZ" "$fixtures/CONFIG10.VZ" "$bare/"
+  local emulator=()
   case $machine in
-    arm64) run=(qemu-aarch64 ./bulletin) ;;
-    armhf) run=(qemu-arm ./bulletin) ;;
+    arm64) emulator=(qemu-aarch64) ;;
+    armhf) emulator=(qemu-arm) ;;
   esac
-  if [ "$machine" = x86_64 ] && [ "$(id -u)" -eq 0 ]; then
-    chroot "$bare" /bulletin >/dev/null
-  else
-    (cd "$bare" && env -i "${run[@]}" >/dev/null)
-  fi
-  cmp -s "$bare/VZBG10.TXT" "$root/tests/e2e/expected/VZBG10.TXT" ||
-    { echo "release.sh: bulletin from $(basename "$archive") wrote a wrong VZBG10.TXT" >&2; exit 1; }
-  echo "ok: $(basename "$archive"): static programs; bulletin alone in an empty folder wrote the expected VZBG10.TXT"
+  for program in bulletin setup; do
+    if [ "$machine" = x86_64 ] && [ "$(id -u)" -eq 0 ]; then
+      chroot "$bare" "/$program" <"$fixtures/setup_keys" >/dev/null
+    else
+      (cd "$bare" && env -i "${emulator[@]}" "./$program" <"$fixtures/setup_keys" >/dev/null)
+    fi
+  done
+  cmp -s "$bare/VZBG10.TXT" "$expected/VZBG10.TXT" && cmp -s "$bare/CONFIG10.VZ" "$expected/CONFIG10.VZ" ||
+    { echo "release.sh: the programs from $(basename "$archive") wrote wrong files" >&2; exit 1; }
+  echo "ok: $(basename "$archive"): static programs; alone in an empty folder they wrote the expected files"
   rm -rf "$bare"
 }
 
