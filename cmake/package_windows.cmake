@@ -1,5 +1,5 @@
 # The ZIP for 64-bit Windows: `cpack` in the build folder writes
-# skarnvel-tools-VERSION-win64.zip with both programs, README.TXT for sysops,
+# skarnvel-tools-VERSION-windows-x64.zip with both programs, README.TXT for sysops,
 # the licence as LICENSE.TXT and the manual pages as text, all text files with
 # CR LF line ends.
 
@@ -57,7 +57,7 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME skarnvel-tools)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Skarnvel tools maintainers")
-set(CPACK_SYSTEM_NAME win64)
+set(CPACK_SYSTEM_NAME windows-x64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
