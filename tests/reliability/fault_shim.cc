@@ -21,6 +21,10 @@
 //               program is in the middle of its work
 //
 // A failed close still closes the descriptor, as the system does.
+
+// The shim defines pread and pread64 as the two symbols they are; with
+// 64-bit offsets asked for, the headers would make both names pread64.
+#undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/types.h>
