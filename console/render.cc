@@ -309,11 +309,6 @@ void start_afresh(TerminalView& v, std::string& out) {
   v.valid = true;
 }
 
-// The screen row that the terminal's first row shows.
-int window_top(const TerminalView& v, const Screen& s) {
-  return std::max(1, s.cursor_y - std::min(v.rows, screen_rows) + 1);
-}
-
 }  // namespace
 
 void append_glyph(std::string& out, unsigned char ch, bool utf8) {
@@ -327,7 +322,7 @@ void render_frame(TerminalView& v, const Screen& s, std::string& out) {
   if (!v.valid) start_afresh(v, out);
   // Terminal row y shows screen row y + top - 1; v.shown holds the
   // terminal's rows.
-  Area a{std::min(v.columns, screen_columns), std::min(v.rows, screen_rows), window_top(v, s)};
+  Area a{std::min(v.columns, screen_columns), std::min(v.rows, screen_rows), window_top(s, v.rows)};
   // A cleared terminal redrawn can be shorter than the changes when most of
   // the screen changes.
   take_cheaper(

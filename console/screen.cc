@@ -13,6 +13,8 @@ void screen_clear(Screen& s) {
   s.cursor_y = 1;
 }
 
+int window_top(const Screen& s, int rows) { return std::max(1, s.cursor_y - std::min(rows, screen_rows) + 1); }
+
 void screen_goto(Screen& s, int x, int y) {
   if (x < 1 || x > screen_columns || y < 1 || y > screen_rows) return;
   s.cursor_x = x;

@@ -36,6 +36,11 @@ void screen_line_end(Screen& s);
 // 1) and blanks that cell; nothing at 1,1.
 void screen_rub_out(Screen& s);
 
+// The screen row (1-based) shown first by a window of `rows` rows: the whole
+// screen when it fits, otherwise the topmost window that holds the cursor's
+// row, so the row being answered is always in sight.
+int window_top(const Screen& s, int rows);
+
 // Cell (x, y), both 1-based.
 inline const Cell& cell_at(const Screen& s, int x, int y) { return s.cells[y - 1][x - 1]; }
 // The 80 characters of row y (1-based), copied into buffer.
