@@ -16,6 +16,13 @@ int present(bool last) {
     terminal::size(state.view.columns, state.view.rows);
     state.view.valid = false;
   }
+  int error = 0;
+  if (terminal::draw_screen(state.screen, !state.view.valid, error)) {
+    // No goodbye sequences either: the platform gives its console back in
+    // terminal::close.
+    state.view.valid = true;
+    return error;
+  }
   std::string out;
   render_frame(state.view, state.screen, out);
   if (last) render_goodbye(state.view, out);

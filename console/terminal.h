@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/key_decoder.h"
+#include "console/screen.h"
 
 namespace console::terminal {
 
@@ -37,6 +38,13 @@ Wait read_keys(DecodedKeys& keys);
 
 // Writes all bytes to the output. Returns 0 or the system's error number.
 int write_all(std::string_view bytes);
+
+// Draws the screen model with the platform's own means, when it has them
+// (the Windows console's cells), and returns true; error is then 0 or the
+// system's error number. With whole, every cell is drawn anew. False: the
+// platform has no such means, and the screen is drawn with the portable
+// renderer's sequences through write_all.
+bool draw_screen(const Screen& s, bool whole, int& error);
 
 // The terminal's size in columns and rows (80x25 when it cannot be told).
 void size(int& columns, int& rows);

@@ -268,6 +268,9 @@ int write_all(std::string_view bytes) {
   return 0;
 }
 
+// A terminal is drawn with the portable renderer's sequences.
+bool draw_screen(const Screen&, bool, int&) { return false; }
+
 void size(int& columns, int& rows) {
   winsize ws;
   if (ioctl(output_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {

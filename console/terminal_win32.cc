@@ -1,16 +1,21 @@
 // The terminal on Windows: the console through the wide console functions,
 // or plain bytes when the standard handles are no console.
 //
-// Output goes to a screen buffer of the program's own, with virtual-terminal
-// processing on, so the portable renderer's sequences (only the changed
-// cells) draw the screen and the sysop's buffer is given back as it was.
+// Output goes to a screen buffer of the program's own, drawn cell by cell
+// with WriteConsoleOutputW (only the cells that changed), so the sysop's
+// buffer is given back as it was. Cells rather than virtual-terminal
+// sequences: every Windows console draws them, wine's too (which shows such
+// sequences as text), and the PC's colour numbers are the console's
+// attribute bits.
 // Keys come from ReadConsoleInputW with processed input off, so Ctrl-C is a
 // key; the console's other requests (Ctrl-Break, closing the window, logoff,
 // shutdown) come to a handler on a thread of its own.
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "console/cell_diff.h"
 #include "console/terminal.h"
 #include "console/windows_keys.h"
 #include "game_files/error_numbers.h"
@@ -25,6 +30,7 @@ bool input_console = false;
 bool output_console = false;  // the output is a console (drawn on or not)
 HANDLE own_buffer = nullptr;  // the screen buffer drawn on, active while open
 bool drawing = false;
+CellView drawn;  // what the own buffer's window shows
 
 DWORD saved_input_mode = 0;
 bool input_mode_saved = false;
@@ -104,9 +110,8 @@ std::wstring wide(std::string_view utf8) {
   return out;
 }
 
-// Draws on a screen buffer of its own, as large as the visible window, when
-// the console takes virtual-terminal sequences; otherwise the output is
-// written as plain lines.
+// Draws on a screen buffer of its own, as large as the visible window;
+// without one the output is written as plain lines.
 void start_drawing() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(output, &info)) return;
@@ -117,16 +122,21 @@ void start_drawing() {
     own_buffer = nullptr;
     return;
   }
-  DWORD mode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
-  if (!SetConsoleMode(own_buffer, mode)) {
-    CloseHandle(own_buffer);
-    own_buffer = nullptr;
-    return;
-  }
+  // Text is never written to it, so no virtual-terminal processing.
+  SetConsoleMode(own_buffer, ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
   COORD window{static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1),
                static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1)};
   SetConsoleScreenBufferSize(own_buffer, window);  // no scrolling region beyond the window
   drawing = SetConsoleActiveScreenBuffer(own_buffer) != 0;
+  drawn = CellView{};
+}
+
+// Blanks the whole buffer, beyond the window too, in the normal colour.
+void clear_own_buffer(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+  DWORD count = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  DWORD done = 0;
+  FillConsoleOutputCharacterW(own_buffer, L' ', count, COORD{0, 0}, &done);
+  FillConsoleOutputAttribute(own_buffer, 7, count, COORD{0, 0}, &done);
 }
 
 // The text the program left on its screen (up to the cursor's row), carried
@@ -288,6 +298,46 @@ Wait read_keys(DecodedKeys& keys) {
   keys = DecodedKeys{};
   if (input == nullptr) return Wait::end_of_input;
   return input_console ? read_console_keys(keys) : read_plain_keys(keys);
+}
+
+bool draw_screen(const Screen& s, bool whole, int& error) {
+  error = 0;
+  if (!drawing) return false;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(own_buffer, &info)) {
+    error = last_error();
+    return true;
+  }
+  const SMALL_RECT& window = info.srWindow;
+  if (whole) {
+    drawn.valid = false;
+    drawn.columns = window.Right - window.Left + 1;
+    drawn.rows = window.Bottom - window.Top + 1;
+    clear_own_buffer(info);
+  }
+  CellFrame frame = diff_cells(drawn, s);
+  std::vector<CHAR_INFO> row;
+  for (const CellSpan& span : frame.spans) {
+    row.clear();
+    for (const ConsoleCell& c : span.cells) {
+      CHAR_INFO ci{};
+      ci.Char.UnicodeChar = static_cast<WCHAR>(c.glyph);
+      ci.Attributes = c.attributes;
+      row.push_back(ci);
+    }
+    auto left = static_cast<SHORT>(window.Left + span.first);
+    auto top = static_cast<SHORT>(window.Top + span.row);
+    SMALL_RECT region{left, top, static_cast<SHORT>(window.Left + span.last), top};
+    if (!WriteConsoleOutputW(own_buffer, row.data(), COORD{static_cast<SHORT>(row.size()), 1}, COORD{0, 0},
+                             &region)) {
+      error = last_error();
+      drawn.valid = false;  // drawn anew next time
+      return true;
+    }
+  }
+  COORD cursor{static_cast<SHORT>(window.Left + frame.cursor_x), static_cast<SHORT>(window.Top + frame.cursor_y)};
+  if (!SetConsoleCursorPosition(own_buffer, cursor)) error = last_error();
+  return true;
 }
 
 int write_all(std::string_view bytes) {

@@ -68,6 +68,9 @@ int write_all(std::string_view bytes) {
   return 0;
 }
 
+// Drawn with the portable renderer's sequences, as a terminal is.
+bool draw_screen(const Screen&, bool, int&) { return false; }
+
 void size(int& c, int& r) {
   c = columns;
   r = rows;
