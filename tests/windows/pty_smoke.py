@@ -7,13 +7,14 @@ pyte, and walks it through the title screen, the main menu, the passwords
 menu and back, and the save; then the Linux setup the same way with the same
 keys. Both must save the same CONFIG10.VZ, replacing the old one.
 
-Wine's console is not Windows's, so this shows only that the screens come up
-and the keys get through; the key translation and the file layer have unit
-tests of their own. Wine's console does not interpret the escape sequences
-it is given: it keeps them in its buffer as text and passes them through to
-the terminal, so a row of its buffer fills, and wraps onto the next row,
-before the terminal's row does. The screens are therefore matched without
-regard to white space and line breaks, and the captures show such breaks.
+The title screen and the main menu must show exactly, row for row, the text
+they show on Linux, and the cursor where the Linux setup leaves it: setup.exe
+draws the console's cells itself, which wine's console shows as they are.
+Each screen is waited for by its words, without regard to white space and
+line breaks, so that a screen drawn wrong fails by its rows rather than by a
+time-out. Wine's console is not Windows's, so this is a smoke test; the key
+translation, the cell drawing and the file layer have unit tests of their
+own.
 
 Every wait has a time limit: a hang fails the test instead of blocking.
 
@@ -44,6 +45,23 @@ SCREEN_SECONDS = 15
 EXIT_SECONDS = 15
 
 
+# The rows (1-based) of the screens that are not blank, and the cursor
+# (column, row, 1-based), as setup draws them.
+TITLE_SCREEN = ({9: " " * 28 + "Vornaheim: Skarnvel",
+                 11: " " * 20 + "Configuration Set-Up for Version 1.0",
+                 12: " " * 20 + "~" * 36},
+                (80, 25))
+MAIN_MENU = ({1: "Skarnvel Configuration",
+              2: "~" * 22,
+              3: "1) Sysop Passwords",
+              4: "2) Path of Files",
+              5: "3) Modem Config",
+              6: "4) Miscellaneous",
+              8: "0) Exit",
+              10: "-/\\-:"},
+             (7, 10))
+
+
 class Failure(Exception):
     pass
 
@@ -67,6 +85,9 @@ class PtyProgram:
 
     def text(self):
         return "\n".join(line.rstrip() for line in self.screen.display)
+
+    def cursor(self):
+        return self.screen.cursor.x + 1, self.screen.cursor.y + 1
 
     def _read(self, seconds):
         ready, _, _ = select.select([self.master], [], [], seconds)
@@ -129,21 +150,41 @@ class PtyProgram:
         os.close(self.master)
 
 
+def exact_rows(what, program, expected):
+    """Prints whether the screen shows exactly the expected rows and cursor;
+    returns 1 when it does not, else 0."""
+    rows, cursor = expected
+    shown = program.text().split("\n")
+    wrong = [y for y in range(1, ROWS + 1) if shown[y - 1] != rows.get(y, "")]
+    if not wrong and program.cursor() == cursor:
+        print(f"ok: {what}, every row and the cursor exactly")
+        return 0
+    print(f"FAIL: {what} not shown exactly")
+    for y in wrong:
+        print(f"  row {y:2}: {shown[y - 1]!r}, wanted {rows.get(y, '')!r}")
+    if program.cursor() != cursor:
+        print(f"  cursor at column {program.cursor()[0]}, row {program.cursor()[1]}; "
+              f"wanted column {cursor[0]}, row {cursor[1]}")
+    return 1
+
+
 def walk(argv, folder):
     """Takes setup through the title, the main menu, the passwords menu and
-    back, and the save; returns the title and main menu as shown, and the
-    exit status."""
+    back, and the save; returns the title and main menu as shown, the exit
+    status and the number of screens not shown exactly."""
     program = PtyProgram(argv, folder)
     try:
         title = program.wait_for("title screen", ["Configuration Set-Up for Version 1.0"],
                                  seconds=FIRST_SCREEN_SECONDS)
         print("ok: title screen")
+        wrong = exact_rows("title screen", program, TITLE_SCREEN)
         program.send(b"x")
         menu_items = ["1) Sysop Passwords", "2) Path of Files", "3) Modem Config",
                       "4) Miscellaneous", "0) Exit"]
         main_menu = program.wait_for("main menu", menu_items,
                                      absent=["Configuration Set-Up for Version 1.0"])
         print("ok: a key goes on to the main menu")
+        wrong += exact_rows("main menu", program, MAIN_MENU)
         program.send(b"1")
         program.wait_for("passwords menu", ["System Operator's Passwords", "0) Exit"],
                          absent=["1) Sysop Passwords"])
@@ -154,14 +195,13 @@ def walk(argv, folder):
         program.send(b"0")
         program.wait_for("completion screen", ["Configuration Set-Up Complete"])
         print('ok: "0" saves and shows "Configuration Set-Up Complete"')
-        return title, main_menu, program.wait_exit()
+        return title, main_menu, program.wait_exit(), wrong
     finally:
         program.stop()
 
 
 def squeezed(text):
-    """The text without white space or line breaks, which wine's console
-    may put in a line (see above)."""
+    """The text without white space or line breaks (see above)."""
     return "".join(text.split())
 
 
@@ -193,7 +233,8 @@ def main():
             shutil.copyfile(demo_config, config)
             before = os.stat(config).st_ino
             print(f"{name}:")
-            title, main_menu, status = walk(argv, folder)
+            title, main_menu, status, wrong = walk(argv, folder)
+            failures += wrong
             with open(config, "rb") as f:
                 saved = f.read()
             replaced = os.stat(config).st_ino != before
