@@ -4,23 +4,25 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake --preset default -DBUILD_TESTING=OFF >/dev/null
-cmake --build --preset default --target setup bulletin make_userfile
+# A build folder of its own, without the tests, so that it needs no test
+# package and leaves the settings of build/ alone.
+cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-demo -j4 --target setup bulletin make_userfile
 
 rm -rf demo-run
 mkdir demo-run
 cp demo/CONFIG10.VZ demo-run/
 chmod u+w demo-run/CONFIG10.VZ
-build/demo/make_userfile demo-run/USERFILE.VZ
+build-demo/demo/make_userfile demo-run/USERFILE.VZ
 
 cd demo-run
-../build/bulletin/bulletin
+../build-demo/bulletin/bulletin
 echo "---- VZBG10.TXT ----"
 tr -d '\r\f' < VZBG10.TXT
 echo "--------------------"
 if [ -t 0 ] && [ -t 1 ]; then
   read -r -p "Press Enter to open setup in demo-run/ ..." _
-  ../build/setup/setup
+  ../build-demo/setup/setup
   echo "setup ended; demo-run/CONFIG10.VZ now holds:"
   tr -d '\r' < CONFIG10.VZ
 else

@@ -3,8 +3,8 @@
 # runs the tests under wine, in a wine prefix of their own that starts empty,
 # then the end-to-end checks against the Linux programs (preset default), and
 # last a smoke test of setup.exe on a pseudo-terminal (PTY_SMOKE_SHOW=1 prints
-# its screens as captured). Installs the terminal emulator the smoke test
-# needs when it is missing.
+# its screens as captured). Installs what is missing of the cross compiler,
+# wine, GoogleTest's sources and the terminal emulator the smoke test needs.
 #
 # The wine server is started once before ctest and stopped after it:
 # otherwise each test's wine starts one that lingers, and ctest waits for it
@@ -12,11 +12,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! /usr/bin/python3 -c 'import pyte' 2>/dev/null; then
+need=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
+command -v wine >/dev/null || need+=(wine wine64)
+[ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+/usr/bin/python3 -c 'import pyte' 2>/dev/null || need+=(python3-pyte)
+if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq python3-pyte
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
 cmake --preset windows >/dev/null
