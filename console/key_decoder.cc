@@ -52,23 +52,8 @@ constexpr TildeKey csi_tildes[] = {
     {17, f6}, {18, f7}, {19, f8}, {20, f9}, {21, f10}, {23, f11}, {24, f12},
 };
 
-// PC scan codes of Alt with a letter, a to z.
-constexpr unsigned char alt_letters[26] = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,
-};
-
 DecodedKeys none() { return {}; }
 
-DecodedKeys one(Key k) {
-  DecodedKeys out;
-  out.keys[0] = k;
-  out.count = 1;
-  return out;
-}
-
-DecodedKeys character(unsigned char ch) { return one(Key{ch, false}); }
-DecodedKeys extended(unsigned char code) { return one(Key{code, true}); }
 
 void append(DecodedKeys& out, const DecodedKeys& more) {
   for (int i = 0; i < more.count && out.count < 2; ++i) out.keys[out.count++] = more.keys[i];
@@ -76,7 +61,7 @@ void append(DecodedKeys& out, const DecodedKeys& more) {
 
 DecodedKeys letter_key(const LetterKey* table, int size, char final_byte) {
   for (int i = 0; i < size; ++i)
-    if (table[i].final_byte == final_byte) return extended(table[i].code);
+    if (table[i].final_byte == final_byte) return decoded_extended(table[i].code);
   return none();
 }
 
@@ -99,7 +84,7 @@ DecodedKeys finish_csi(const KeyDecoder& d, char final_byte) {
   if (final_byte == '~') {
     int n = first_parameter(d);
     for (const TildeKey& t : csi_tildes)
-      if (t.number == n) return extended(t.code);
+      if (t.number == n) return decoded_extended(t.code);
     return none();
   }
   if (!parameters_are_plain_or_modified(d)) return none();
@@ -107,12 +92,12 @@ DecodedKeys finish_csi(const KeyDecoder& d, char final_byte) {
 }
 
 DecodedKeys alt_key(unsigned char byte) {
-  if (byte >= 'a' && byte <= 'z') return extended(alt_letters[byte - 'a']);
-  if (byte >= 'A' && byte <= 'Z') return extended(alt_letters[byte - 'A']);
-  if (byte >= '1' && byte <= '9') return extended(static_cast<unsigned char>(120 + byte - '1'));
-  if (byte == '0') return extended(129);
-  if (byte == '-') return extended(130);
-  if (byte == '=') return extended(131);
+  if (byte >= 'a' && byte <= 'z') return decoded_extended(alt_letter_codes[byte - 'a']);
+  if (byte >= 'A' && byte <= 'Z') return decoded_extended(alt_letter_codes[byte - 'A']);
+  if (byte >= '1' && byte <= '9') return decoded_extended(static_cast<unsigned char>(120 + byte - '1'));
+  if (byte == '0') return decoded_extended(129);
+  if (byte == '-') return decoded_extended(130);
+  if (byte == '=') return decoded_extended(131);
   return none();  // Alt with a key the PC gives no code for
 }
 
@@ -132,7 +117,7 @@ DecodedKeys escape_byte(KeyDecoder& d, unsigned char byte, std::chrono::millisec
   d.state = DecoderState::ground;
   if (byte >= 0x20 && byte < 0x7F) return alt_key(byte);
   // Esc followed by a control or 8-bit byte: the Esc is a key of its own.
-  DecodedKeys out = character(27);
+  DecodedKeys out = decoded_character(27);
   append(out, ground_byte(d, byte, now));
   return out;
 }
@@ -167,7 +152,7 @@ DecodedKeys utf8_byte(KeyDecoder& d, unsigned char byte, std::chrono::millisecon
   if (d.code_point < d.utf8_least || (d.code_point >= 0xD800 && d.code_point <= 0xDFFF) || d.code_point > 0x10FFFF)
     return none();
   int ch = cp437_from_unicode(d.code_point);
-  return ch < 0 ? none() : character(static_cast<unsigned char>(ch));
+  return ch < 0 ? none() : decoded_character(static_cast<unsigned char>(ch));
 }
 
 DecodedKeys start_utf8(KeyDecoder& d, unsigned char byte, std::chrono::milliseconds now) {
@@ -199,13 +184,16 @@ DecodedKeys ground_byte(KeyDecoder& d, unsigned char byte, std::chrono::millisec
     d.sequence_start = now;
     return none();
   }
-  if (byte == 127) return character(8);  // the Backspace key sends DEL
-  if (byte == 0) return extended(3);      // Ctrl-@ (Ctrl-Space, Ctrl-2): the PC's 0, 3
+  if (byte == 127) return decoded_character(8);  // the Backspace key sends DEL
+  if (byte == 0) return decoded_extended(3);      // Ctrl-@ (Ctrl-Space, Ctrl-2): the PC's 0, 3
   if (byte >= 0x80 && d.utf8_input) return start_utf8(d, byte, now);
-  return character(byte);
+  return decoded_character(byte);
 }
 
 }  // namespace
+
+DecodedKeys decoded_character(unsigned char ch) { return DecodedKeys{{Key{ch, false}}, 1}; }
+DecodedKeys decoded_extended(unsigned char code) { return DecodedKeys{{Key{code, true}}, 1}; }
 
 bool decoder_pending(const KeyDecoder& d) { return d.state != DecoderState::ground; }
 
@@ -215,7 +203,7 @@ DecodedKeys decode_timeout(KeyDecoder& d, std::chrono::milliseconds now) {
   if (!decoder_pending(d) || now < decoder_deadline(d)) return none();
   DecoderState was = d.state;
   d.state = DecoderState::ground;
-  if (was == DecoderState::escape) return character(27);
+  if (was == DecoderState::escape) return decoded_character(27);
   if (was == DecoderState::ss3) return alt_key('O');
   return none();  // an unfinished sequence is dropped whole
 }

@@ -29,26 +29,9 @@ constexpr VirtualKey extended_keys[] = {
     {0x7A, 133}, {0x7B, 134},                                    // F11, F12
 };
 
-// PC scan codes of Alt with a letter, A to Z (by position on the PC's
-// keyboard, as the BIOS reports them).
-constexpr unsigned char alt_letters[26] = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,
-};
-
 constexpr std::uint16_t vk_tab = 0x09;
 constexpr std::uint16_t vk_escape = 0x1B;
 constexpr unsigned char shift_tab = 15;
-
-DecodedKeys one(Key k) {
-  DecodedKeys out;
-  out.keys[0] = k;
-  out.count = 1;
-  return out;
-}
-
-DecodedKeys extended(unsigned char scan_code) { return one(Key{scan_code, true}); }
-DecodedKeys character(unsigned char ch) { return one(Key{ch, false}); }
 
 bool is_letter(std::uint16_t vk) { return vk >= 'A' && vk <= 'Z'; }
 
@@ -60,13 +43,13 @@ DecodedKeys translate_key_event(const WindowsKeyEvent& e) {
   const bool alt = (e.control_state & (left_alt_pressed | right_alt_pressed)) != 0;
   const bool shift = (e.control_state & shift_pressed) != 0;
   for (const VirtualKey& k : extended_keys)
-    if (k.virtual_key == e.virtual_key) return extended(k.scan_code);
+    if (k.virtual_key == e.virtual_key) return decoded_extended(k.scan_code);
   // Esc by its virtual key: not every console gives it its character.
-  if (e.virtual_key == vk_escape) return character(27);
-  if (e.virtual_key == vk_tab && shift) return extended(shift_tab);
+  if (e.virtual_key == vk_escape) return decoded_character(27);
+  if (e.virtual_key == vk_tab && shift) return decoded_extended(shift_tab);
   // Alt without Ctrl; Ctrl with Alt is AltGr, which types characters.
   if (alt && !ctrl) {
-    if (is_letter(e.virtual_key)) return extended(alt_letters[e.virtual_key - 'A']);
+    if (is_letter(e.virtual_key)) return decoded_extended(alt_letter_codes[e.virtual_key - 'A']);
     return {};
   }
   char16_t ch = e.character;
@@ -74,10 +57,10 @@ DecodedKeys translate_key_event(const WindowsKeyEvent& e) {
   // filled it in.
   if (ch == 0 && ctrl && !alt && is_letter(e.virtual_key)) ch = static_cast<char16_t>(e.virtual_key - 'A' + 1);
   if (ch == 0) return {};  // a bare modifier, a lock key, or another key without a character
-  if (ch < 0x20 || ch == 0x7F) return character(static_cast<unsigned char>(ch));
+  if (ch < 0x20 || ch == 0x7F) return decoded_character(static_cast<unsigned char>(ch));
   int pc = cp437_from_unicode(ch);  // a surrogate half is in no code page
   if (pc < 0) return {};
-  return character(static_cast<unsigned char>(pc));
+  return decoded_character(static_cast<unsigned char>(pc));
 }
 
 }  // namespace console
