@@ -42,11 +42,7 @@ InputFile::~InputFile() { close(); }
 bool InputFile::open(const std::string& path) {
   close();
   if (files.count(path) == 0) return false;
-  handle_ = open_handle(path);
-  pos_ = len_ = 0;
-  at_end_ = false;
-  error_ = 0;
-  return true;
+  return opened(open_handle(path));
 }
 
 int InputFile::read_at(std::uint64_t offset, unsigned char* buffer, std::size_t len) {

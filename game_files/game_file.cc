@@ -2,6 +2,14 @@
 
 namespace game_files {
 
+bool InputFile::opened(Handle h) {
+  handle_ = h;
+  pos_ = len_ = 0;
+  at_end_ = false;
+  error_ = 0;
+  return true;
+}
+
 int InputFile::next_byte() {
   int b = peek_byte();
   if (b >= 0) ++pos_;

@@ -47,6 +47,7 @@ class InputFile {
 
  private:
   bool fill();  // reads the next block into the buffer; false at the end or on failure
+  bool opened(Handle h);  // takes the open file h, to be read from its start; true
 
   Handle handle_ = no_handle;
   unsigned char buffer_[4096];

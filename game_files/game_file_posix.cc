@@ -188,11 +188,7 @@ bool InputFile::open(const std::string& path) {
     ::close(fd);
     return false;
   }
-  handle_ = fd;
-  pos_ = len_ = 0;
-  at_end_ = false;
-  error_ = 0;
-  return true;
+  return opened(fd);
 }
 
 int InputFile::read_at(std::uint64_t offset, unsigned char* buffer, std::size_t len) {

@@ -169,11 +169,7 @@ bool InputFile::open(const std::string& path) {
     CloseHandle(h);
     return false;
   }
-  handle_ = to_handle(h);
-  pos_ = len_ = 0;
-  at_end_ = false;
-  error_ = 0;
-  return true;
+  return opened(to_handle(h));
 }
 
 int InputFile::read_at(std::uint64_t offset, unsigned char* buffer, std::size_t len) {
