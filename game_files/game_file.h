@@ -15,6 +15,32 @@ namespace game_files {
 using Handle = std::intptr_t;
 constexpr Handle no_handle = -1;
 
+// What InputFile::open gives when there is no regular file to read: nothing
+// at the name, or a folder, FIFO, socket or device there, directly or
+// through links that may be followed. Not an error number: the caller
+// answers it as a missing file.
+constexpr int no_regular_file = -1;
+
+// Who may use a file: its owner, group, permission bits and access control
+// list, as the system keeps them. A replacement gives them to the new file.
+// Windows records nothing here: its replacing keeps the replaced file's
+// attributes and security itself.
+struct FileAccess {
+  bool known = false;       // false: nothing was recorded
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+  std::uint32_t mode = 0;   // the permission bits (never set-ID or sticky)
+  std::string acl{};        // the system's own form; empty for none
+};
+
+// Links: a symbolic link at a game file's name, or met on the way to the
+// final file, is followed only when it belongs to the running user or to
+// the administrator, and so does the folder that holds it, which no one
+// else may write (or which is sticky). Anyone who may write a folder may
+// rename what is in it, so a link in such a folder may have been put there
+// by anyone. Every link of a chain is checked; folders reached without a
+// link are not. A link that may not be followed is error::access_denied.
+
 // The path to use for a game file in the current folder: the name itself
 // when it exists, otherwise the one entry that matches it without regard to
 // case (ASCII letters only, whatever the locale), otherwise the name itself.
@@ -30,9 +56,13 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile();
 
-  // False when there is no such file, it cannot be read, or it is no regular
-  // file (a folder, a FIFO, a device): at once, never waiting on it.
-  bool open(const std::string& path);
+  // Opens the regular file at path for reading, never opening anything
+  // else (a device, a FIFO) and never waiting. Returns 0, no_regular_file
+  // (also when the file cannot be opened for reading), or the error number
+  // (error::access_denied for a link that may not be followed).
+  int open(const std::string& path);
+  // The owner, group, bits and ACL of the open file.
+  const FileAccess& access() const { return access_; }
   // Reads len bytes at offset. Returns 0, error::short_read when fewer came
   // (the file ends first), or the system's error number.
   int read_at(std::uint64_t offset, unsigned char* buffer, std::size_t len);
@@ -50,6 +80,7 @@ class InputFile {
   bool opened(Handle h);  // takes the open file h, to be read from its start; true
 
   Handle handle_ = no_handle;
+  FileAccess access_{};
   unsigned char buffer_[4096];
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
@@ -67,14 +98,16 @@ class Replacement {
   Replacement& operator=(const Replacement&) = delete;
   ~Replacement();
 
-  // Starts replacing path: the new file gets the old one's permission bits,
-  // or the platform's usual ones for a new file. Links on the way are
-  // followed only when they belong to the running user or to the system's
-  // administrator, a dangling one only into a folder of that user's, and only
-  // a regular file that its owner and the running user may write is
-  // replaced; anything else is error::access_denied and nothing is written.
-  // Returns 0 or the error number.
-  int begin(const std::string& path);
+  // Starts replacing path: through links that may be followed (see above),
+  // the file they lead to. Only nothing at all, or a regular file that its
+  // owner and the running user may write, is replaced; anything else (a
+  // folder, a device, a link to nothing, a link that may not be followed)
+  // is error::access_denied and nothing is written. The new file gets the
+  // owner, group, bits and ACL of keep when it is known, else those of the
+  // file replaced, else what any new file gets there; when the running user
+  // cannot give it that owner or group, error::access_denied. Returns 0 or
+  // the error number.
+  int begin(const std::string& path, const FileAccess& keep = {});
   // Adds bytes; they reach the disk in blocks. Returns 0 or the first
   // failure, which is kept: error::short_write for a short write or a full
   // disk, else the system's error number.
@@ -95,5 +128,10 @@ class Replacement {
   std::string pending_;        // bytes not yet written
   int error_ = 0;
 };
+
+// Removes the temporary files that replacing path left in its folder when a
+// run was killed while writing one; the temporary file of a run still
+// writing it is left alone.
+void remove_stale_copies(const std::string& path);
 
 }  // namespace game_files
