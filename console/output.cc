@@ -102,6 +102,7 @@ using namespace detail;
 namespace {
 
 void start(KeyInput keys) {
+  terminal::fill_closed_standard_streams();
   state = ConsoleState{};
   terminal::open(keys == KeyInput::read);
   state.plain_output = !terminal::output_is_terminal();

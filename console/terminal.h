@@ -11,6 +11,12 @@
 
 namespace console::terminal {
 
+// Puts the null device on each standard descriptor that is closed, before
+// anything else is opened: otherwise the next file or pipe opened would get
+// its number and be taken for the keys or the screen. Where the null device
+// cannot be opened, the descriptor stays closed.
+void fill_closed_standard_streams();
+
 // Takes over the terminal. With raw_keys, saves its mode and sets raw mode
 // when the input is a terminal; without, the terminal keeps its own line
 // settings, so its break key stays in force. Installs what reports the

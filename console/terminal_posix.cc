@@ -208,6 +208,15 @@ int wait_time_ms() {
 
 }  // namespace
 
+void fill_closed_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free number: fd itself, as those below it are open.
+    int null_fd = ::open("/dev/null", O_RDWR | O_NOCTTY);
+    if (null_fd >= 0 && null_fd != fd) ::close(null_fd);
+  }
+}
+
 void open(bool raw_keys) {
   input_tty = isatty(input_fd) == 1;
   output_tty = isatty(output_fd) == 1;

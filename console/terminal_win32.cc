@@ -238,6 +238,11 @@ Wait read_plain_keys(DecodedKeys& keys) {
 
 }  // namespace
 
+// A missing standard handle is never taken by a file opened later: Windows
+// sets the standard handles only on request (SetStdHandle), and the console
+// code here checks each handle it uses.
+void fill_closed_standard_streams() {}
+
 void open(bool raw_keys) {
   input = GetStdHandle(STD_INPUT_HANDLE);
   output = GetStdHandle(STD_OUTPUT_HANDLE);

@@ -39,10 +39,11 @@ std::string find_game_file(const char* name) { return name; }
 
 InputFile::~InputFile() { close(); }
 
-bool InputFile::open(const std::string& path) {
+int InputFile::open(const std::string& path) {
   close();
-  if (files.count(path) == 0) return false;
-  return opened(open_handle(path));
+  if (files.count(path) == 0) return no_regular_file;
+  opened(open_handle(path));
+  return 0;
 }
 
 int InputFile::read_at(std::uint64_t offset, unsigned char* buffer, std::size_t len) {
@@ -70,7 +71,7 @@ int InputFile::close() {
 
 Replacement::~Replacement() { abandon(); }
 
-int Replacement::begin(const std::string& path) {
+int Replacement::begin(const std::string& path, const FileAccess&) {
   abandon();
   error_ = 0;
   pending_.clear();
@@ -97,6 +98,8 @@ int Replacement::commit() {
   abandon();
   return err;
 }
+
+void remove_stale_copies(const std::string&) {}
 
 void Replacement::abandon() {
   open_files.erase(file_);

@@ -122,6 +122,7 @@ class Replacement {
   void abandon();  // closes and removes the temporary file
 
   Handle file_ = no_handle;
+  Handle holder_ = no_handle;  // keeps the temporary file marked as live until it is in place
   Handle folder_ = no_handle;  // the folder of both files, held open
   std::string final_name_;     // the name replaced, within the folder
   std::string temp_name_;

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <random>
-#include <vector>
 
 #include "game_files/error_numbers.h"
+#include "game_files/file_access_posix.h"
 #include "game_files/game_file.h"
+#include "game_files/temporary_posix.h"
+#include "game_files/trusted_path_posix.h"
 
 namespace game_files {
 
@@ -18,14 +18,9 @@ const int error::access_denied = EACCES;
 
 namespace {
 
-int fd_of(Handle h) { return static_cast<int>(h); }
+using posix::open_retrying;
 
-int open_retrying(int dir, const char* name, int flags, mode_t mode = 0) {
-  int fd;
-  do fd = ::openat(dir, name, flags | O_CLOEXEC, mode);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
+int fd_of(Handle h) { return static_cast<int>(h); }
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -37,124 +32,27 @@ bool same_without_case(std::string_view a, std::string_view b) {
 // 101 for a full disk, else the errno itself.
 int write_error(int err) { return err == ENOSPC || err == EDQUOT ? error::short_write : err; }
 
-// A link is followed only when the user running the program, or root, put
-// it there: anyone else who may write the game's folder could otherwise aim
-// a run (a nightly one by root, say) at any file on the system.
-bool trusted_owner(uid_t uid) { return uid == geteuid() || uid == 0; }
-
-// The parts of a path, without empty ones and ".".
-std::vector<std::string> parts_of(std::string_view path) {
-  std::vector<std::string> parts;
-  while (!path.empty()) {
-    std::size_t slash = path.find('/');
-    std::string_view part = path.substr(0, slash);
-    if (!part.empty() && part != ".") parts.emplace_back(part);
-    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-  }
-  return parts;
-}
-
-// Finds the folder and name of the file that replacing path replaces,
-// following the links on the way (of the folders as well as of the file),
-// so that the file is replaced and the links stay. Each step opens the part
-// itself (O_PATH, no following) below the folder held open before it, so
-// nothing can be swapped between a check and its use. A link that someone
-// else owns, or one that leads to nothing in a folder that the user does not
-// own, is refused with EACCES. On success the folder is left open in dir_fd.
-int find_replaced_file(const std::string& path, int& dir_fd, std::string& name) {
-  int dir = open_retrying(AT_FDCWD, path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY);
-  if (dir < 0) return errno;
-  std::vector<std::string> pending = parts_of(path);
-  std::reverse(pending.begin(), pending.end());  // the next part last
-  int links = 0;
-  int err = 0;
-  while (err == 0 && !pending.empty()) {
-    std::string part = pending.back();
-    pending.pop_back();
-    const bool last = pending.empty();
-    int fd = open_retrying(dir, part.c_str(), O_PATH | O_NOFOLLOW);
-    struct stat st;
-    if (fd < 0 && errno == ENOENT && last) {
-      // Nothing there yet. Through a link, only into a folder of the user's.
-      if (links > 0 && (fstat(dir, &st) != 0 || st.st_uid != geteuid())) err = EACCES;
-      if (err == 0) name = part;
-      break;
-    }
-    if (fd < 0 || fstat(fd, &st) != 0) {
-      err = errno;
-    } else if (S_ISLNK(st.st_mode)) {
-      char text[PATH_MAX];
-      ssize_t n = trusted_owner(st.st_uid) && ++links <= 40 ? readlinkat(fd, "", text, sizeof text - 1) : -1;
-      err = n > 0 ? 0 : links > 40 ? ELOOP : EACCES;
-      if (err == 0) {
-        std::vector<std::string> more = parts_of(std::string_view(text, static_cast<std::size_t>(n)));
-        pending.insert(pending.end(), more.rbegin(), more.rend());
-        if (text[0] == '/') {
-          ::close(dir);
-          dir = open_retrying(AT_FDCWD, "/", O_PATH | O_DIRECTORY);
-          if (dir < 0) err = errno;
-        }
-      }
-    } else if (last) {
-      name = part;  // what kind of file it is, the caller checks
-    } else if (!S_ISDIR(st.st_mode)) {
-      err = ENOTDIR;
-    } else {
-      std::swap(dir, fd);  // on into the folder
-    }
-    if (fd >= 0) ::close(fd);
-  }
-  if (err == 0 && name.empty()) err = EACCES;  // the path names a folder
-  if (err != 0) {
-    if (dir >= 0) ::close(dir);
-    return err;
-  }
-  dir_fd = dir;
-  return 0;
-}
-
-// Checks the file that is to be replaced and gives its status. Only a
-// regular file is replaced, and only one that its owner may write and the
-// running user may write (root too must respect a file set read-only);
-// anything else there (a FIFO, a device, a folder) is access denied and left
-// alone. ENOENT when there is nothing.
-int check_replaceable(int dir, const std::string& name, struct stat& st) {
-  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-  if (!S_ISREG(st.st_mode)) return EACCES;  // never opened: a device may act on an open
-  int fd = open_retrying(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return errno == ELOOP || errno == ENXIO ? EACCES : errno;
-  // The open file itself decides: it may have changed since the fstatat.
-  int err = fstat(fd, &st) == 0 ? 0 : errno;
-  ::close(fd);
+// Looks at the file that is to be replaced. Only a regular file is
+// replaced, and only one that its owner may write and the running user may
+// write (root too must respect a file set read-only): anything else there (a
+// FIFO, a device, a folder, a link to nothing) is access denied and left
+// alone. Gives exists false when there is nothing, else the file's access.
+int check_replaceable(const posix::Place& place, bool& exists, FileAccess& access) {
+  int fd = -1;
+  struct stat st;
+  int err = posix::open_regular(place.folder, place.name, O_WRONLY, fd, st);
+  exists = err != ENOENT;
+  if (err == ENOENT) return place.links > 0 ? EACCES : 0;  // a link to nothing stays one
+  if (err == posix::not_regular) return EACCES;
   if (err != 0) return err;
-  if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return EACCES;
-  return 0;
+  access = posix::access_of(fd, st);
+  ::close(fd);
+  return (st.st_mode & S_IWUSR) == 0 ? EACCES : 0;
 }
 
-// Creates the temporary file ".NAME.XXXXXX" beside the final one, 0600 so
-// that others never read it meanwhile.
-int create_temporary(int dir, const std::string& final_name, int& fd, std::string& temp_name) {
-  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device entropy;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = "." + final_name + ".";
-    for (int i = 0; i < 6; ++i) name += letters[entropy() % (sizeof letters - 1)];
-    fd = open_retrying(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd >= 0) {
-      temp_name = name;
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
-}
-
-// A new file gets rw for all, less the umask.
-mode_t new_file_mode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
+// A link that may not be followed is access denied; one that leads nowhere
+// (a folder missing on the way) may not be replaced by a file of ours.
+int place_error(int err) { return err == posix::link_not_trusted || err == ENOENT || err == ENOTDIR ? EACCES : err; }
 
 }  // namespace
 
@@ -177,18 +75,17 @@ std::string find_game_file(const char* name) {
 
 InputFile::~InputFile() { close(); }
 
-bool InputFile::open(const std::string& path) {
+int InputFile::open(const std::string& path) {
   close();
-  // O_NONBLOCK: a FIFO (or a device) at the name must not hold the open up;
-  // the descriptor itself then shows what was opened.
-  int fd = open_retrying(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return false;
+  posix::Place place;
+  if (int err = posix::find_place(path, place)) return err == posix::link_not_trusted ? EACCES : no_regular_file;
+  int fd = -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  return opened(fd);
+  // A regular file that cannot be read is answered as a missing one.
+  if (posix::open_regular(place.folder, place.name, O_RDONLY, fd, st) != 0) return no_regular_file;
+  access_ = posix::access_of(fd, st);
+  opened(fd);
+  return 0;
 }
 
 int InputFile::read_at(std::uint64_t offset, unsigned char* buffer, std::size_t len) {
@@ -225,26 +122,28 @@ int InputFile::close() {
 
 Replacement::~Replacement() { abandon(); }
 
-int Replacement::begin(const std::string& path) {
+int Replacement::begin(const std::string& path, const FileAccess& keep) {
   abandon();
   error_ = 0;
   pending_.clear();
-  final_name_.clear();
-  int dir = -1;
-  if (int err = find_replaced_file(path, dir, final_name_)) return err;
-  folder_ = dir;
-  struct stat old {};
-  int check = check_replaceable(dir, final_name_, old);
-  bool exists = check == 0;
+  posix::Place place;
+  if (int err = posix::find_place(path, place)) return place_error(err);
+  posix::remove_stale_temporaries(place.folder, place.name);
+  bool exists = false;
+  FileAccess old;
+  if (int err = check_replaceable(place, exists, old)) return err;
+  const FileAccess& access = keep.known ? keep : old;
+  // Given an access, the file is private until it has it; a new bulletin
+  // gets what any new file gets there.
   int fd = -1;
-  int err = exists || check == ENOENT ? create_temporary(dir, final_name_, fd, temp_name_) : check;
-  if (err == 0) {
-    file_ = fd;
-    if (exists && geteuid() == 0 && fchown(fd, old.st_uid, old.st_gid) != 0) {
-      // Keeping the owner is a courtesy; the file is still written.
-    }
-    if (fchmod(fd, exists ? (old.st_mode & 07777) : new_file_mode()) != 0) err = errno;
-  }
+  int err = posix::create_temporary(place.folder, place.name, access.known ? 0600 : 0666, fd, temp_name_);
+  if (err != 0) return err;
+  file_ = fd;
+  holder_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);  // the lock lives while either is open
+  folder_ = place.release();
+  if (holder_ == no_handle) err = errno;
+  final_name_ = place.name;
+  if (err == 0 && access.known) err = posix::give_access(fd, access);
   if (err != 0) abandon();
   return err;
 }
@@ -270,6 +169,8 @@ int Replacement::commit() {
   if (::close(fd_of(file_)) != 0 && err == 0) err = write_error(errno);
   file_ = no_handle;
   int dir = fd_of(folder_);
+  // Renamed while the holder keeps the lock: until then a run cleaning up
+  // sees the file as live.
   if (err == 0 && renameat(dir, temp_name_.c_str(), dir, final_name_.c_str()) != 0) err = errno;
   if (err == 0) {
     temp_name_.clear();
@@ -284,11 +185,18 @@ int Replacement::commit() {
   return err;
 }
 
+void remove_stale_copies(const std::string& path) {
+  posix::Place place;
+  if (posix::find_place(path, place) == 0) posix::remove_stale_temporaries(place.folder, place.name);
+}
+
 void Replacement::abandon() {
   if (file_ != no_handle) ::close(fd_of(file_));
   file_ = no_handle;
   if (!temp_name_.empty()) unlinkat(fd_of(folder_), temp_name_.c_str(), 0);
   temp_name_.clear();
+  if (holder_ != no_handle) ::close(fd_of(holder_));
+  holder_ = no_handle;
   if (folder_ != no_handle) ::close(fd_of(folder_));
   folder_ = no_handle;
 }

@@ -13,6 +13,9 @@ namespace {
 
 // The name the file was found under; the save writes it back there.
 std::string config_path = config_file_name;
+// Who could use the file loaded: the saved file gets exactly that, whatever
+// stands at the name by the time of the save.
+game_files::FileAccess loaded_access;
 
 constexpr int end_of_data = -1;
 constexpr int ctrl_z = 26;
@@ -108,8 +111,12 @@ void append_line(std::string& out, std::string_view text) {
 
 void load_config() {
   config_path = game_files::find_game_file(config_file_name);
+  game_files::remove_stale_copies(config_path);  // left by a run killed while saving
   game_files::InputFile file;
-  if (!file.open(config_path)) show_missing_file_message();
+  const int opened = file.open(config_path);
+  if (opened == game_files::no_regular_file) show_missing_file_message();
+  if (opened != 0) console::run_time_error(opened);
+  loaded_access = file.access();
   ConfigReader reader{file};
   read_fields(reader, config);
   if (int error = file.close()) console::set_pending_error(error);
@@ -124,7 +131,7 @@ std::string config_file_text(const ConfigRecord& c) {
 
 void save_config() {
   game_files::Replacement file;
-  int error = file.begin(config_path);
+  int error = file.begin(config_path, loaded_access);
   if (error == 0) error = file.write(config_file_text(config));
   if (error == 0) error = file.commit();
   if (error != 0) console::run_time_error(error);  // the old file stays as it was

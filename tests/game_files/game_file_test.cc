@@ -3,6 +3,8 @@
 #include "game_files/error_numbers.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -147,7 +150,7 @@ TEST_F(GameFile, RecordReadsAndOpening) {
   unsigned char buffer[176];
   {
     InputFile f;
-    ASSERT_TRUE(f.open("USERFILE.VZ"));
+    ASSERT_EQ(f.open("USERFILE.VZ"), 0);
     EXPECT_EQ(f.read_at(176, buffer, 176), 0);
     EXPECT_EQ(f.read_at(177, buffer, 176), error::short_read);
     EXPECT_EQ(f.read_at(1ull << 40, buffer, 176), error::short_read);
@@ -155,10 +158,10 @@ TEST_F(GameFile, RecordReadsAndOpening) {
   }
   chmod("USERFILE.VZ", 0444);  // readable but not writable is still read
   InputFile f;
-  EXPECT_TRUE(f.open("USERFILE.VZ"));
+  EXPECT_EQ(f.open("USERFILE.VZ"), 0);
   fs::create_directory("FOLDER");
-  EXPECT_FALSE(f.open("FOLDER"));
-  EXPECT_FALSE(f.open("MISSING"));
+  EXPECT_EQ(f.open("FOLDER"), no_regular_file);
+  EXPECT_EQ(f.open("MISSING"), no_regular_file);
 }
 
 TEST_F(GameFile, SequentialReadingGoesAcrossTheBuffer) {
@@ -166,12 +169,78 @@ TEST_F(GameFile, SequentialReadingGoesAcrossTheBuffer) {
   for (int i = 0; i < 10000; ++i) bytes += static_cast<char>(i % 251);
   put("f", bytes);
   InputFile f;
-  ASSERT_TRUE(f.open("f"));
+  ASSERT_EQ(f.open("f"), 0);
   std::string got;
   for (int b = f.next_byte(); b >= 0; b = f.next_byte()) got += static_cast<char>(b);
   EXPECT_EQ(got, bytes);
   EXPECT_EQ(f.peek_byte(), -1);
   EXPECT_EQ(f.error(), 0);
+}
+
+// The new file gets the access asked for, or the old file's, but never a
+// set-ID or sticky bit: a hard link to a set-user-ID program replaced by
+// root must not give a new set-user-ID file.
+TEST_F(GameFile, TheNewFileGetsTheKeptAccessWithoutSetIdBits) {
+  struct Case {
+    const char* what;
+    mode_t old_mode;
+    std::optional<mode_t> kept;
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {"the old file's bits", 0640, std::nullopt, 0640},
+      {"the kept bits, not the old file's", 0644, 0600, 0600},
+      {"set-user-ID dropped", 04755, std::nullopt, 0755},
+      {"set-group-ID and sticky dropped", 03775, std::nullopt, 0775},
+      {"kept set-ID bits dropped too", 0644, 06755, 0755},
+  };
+  for (const Case& c : cases) {
+    put("CONFIG10.VZ", "old");
+    ASSERT_EQ(chmod("CONFIG10.VZ", c.old_mode), 0);
+    FileAccess keep;
+    if (c.kept) {
+      InputFile f;
+      ASSERT_EQ(f.open("CONFIG10.VZ"), 0);
+      keep = f.access();
+      keep.mode = *c.kept;
+    }
+    Replacement r;
+    ASSERT_EQ(r.begin("CONFIG10.VZ", keep), 0) << c.what;
+    ASSERT_EQ(r.write("new"), 0);
+    ASSERT_EQ(r.commit(), 0);
+    struct stat st;
+    ASSERT_EQ(stat("CONFIG10.VZ", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected) << c.what;
+    EXPECT_EQ(get("CONFIG10.VZ"), "new") << c.what;
+  }
+}
+
+// A temporary file nobody holds open is a killed run's and goes; one whose
+// lock is held belongs to a live run and stays, as do other names.
+TEST_F(GameFile, StaleCopiesGoAndLiveOnesStay) {
+  put("CONFIG10.VZ", "config");
+  put(".CONFIG10.VZ.Stale1", "passwords");
+  put(".CONFIG10.VZ.Live22", "passwords");
+  put(".CONFIG10.VZ.short", "not ours");
+  put(".VZBG10.TXT.Other1", "another file's");
+  const int live = ::open(".CONFIG10.VZ.Live22", O_RDONLY);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+  remove_stale_copies("CONFIG10.VZ");
+  EXPECT_FALSE(fs::exists(".CONFIG10.VZ.Stale1"));
+  EXPECT_TRUE(fs::exists(".CONFIG10.VZ.Live22"));
+  EXPECT_TRUE(fs::exists(".CONFIG10.VZ.short"));
+  EXPECT_TRUE(fs::exists(".VZBG10.TXT.Other1"));
+  // A replacement's own temporary is live until it is in place.
+  Replacement r;
+  ASSERT_EQ(r.begin("CONFIG10.VZ"), 0);
+  remove_stale_copies("CONFIG10.VZ");
+  EXPECT_EQ(entries(), 5);
+  ASSERT_EQ(r.commit(), 0);
+  EXPECT_EQ(get("CONFIG10.VZ"), "");
+  close(live);
+  remove_stale_copies("CONFIG10.VZ");
+  EXPECT_EQ(entries(), 3);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // USERFILE.VZ) and the files they replace (CONFIG10.VZ, VZBG10.TXT).
 //
 // A file that is read but is no regular file is answered as a missing one,
-// at once. A file that is replaced must be a regular file, writable by its
-// owner, reached through no link but the running user's or root's; anything
-// else ends with error 013 and leaves everything as it was. Every check
+// at once; one behind a link of another user's is refused with error 013.
+// A file that is replaced must be a regular file, writable by its owner,
+// reached through no link but the running user's or root's; anything else,
+// a link to nothing too, ends with error 013 and leaves everything as it
+// was. Every check
 // compares a snapshot of the whole test folder (kinds, modes, owners,
 // content, link targets) taken before and after the run.
 //
@@ -347,7 +349,8 @@ TEST_P(SetupLoadsConfig, AsTheTableSays) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SetupLoadsConfig,
     ::testing::ValuesIn(read_rows("CONFIG10.VZ not found in current directory.  Copy from original diskette.",
-                                  {{"LinkToAFile", {Thing::file, 1}, 255, "> Tower of Skarn", Change::none}})),
+                                  {{"LinkToAFile", {Thing::file, 1}, 255, "> Tower of Skarn", Change::none},
+                                   {"LinkOfAnotherUser", {Thing::file, 1, Owner::other}, 13, refused, Change::none}})),
     row_name);
 
 // bulletin reading USERFILE.VZ, with a previous bulletin in the folder.
@@ -364,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, BulletinReadsPlayers,
     ::testing::ValuesIn(read_rows("Can't find USERFILE.VZ!",
                                   {{"LinkToAFile", {Thing::file, 1}, 0, "Creating VZBG10.TXT", Change::bulletin},
-                                   {"LinkOfAnotherUser", {Thing::file, 1, Owner::other}, 0, "Creating VZBG10.TXT", Change::bulletin},
+                                   {"LinkOfAnotherUser", {Thing::file, 1, Owner::other}, 13, refused, Change::none},
                                    {"ReadOnlyFile", {Thing::read_only_file}, 0, "Creating VZBG10.TXT", Change::bulletin}})),
     row_name);
 
@@ -399,9 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
         bulletin_done,
         rows_of(special_kinds, 13, refused, Change::none,
                 {{"NothingThere", {Thing::nothing}, 0, bulletin_done, Change::thing},
-                 {"DanglingLinkIntoOwnFolder", {Thing::nothing, 1}, 0, bulletin_done, Change::thing},
-                 {"DanglingLinkIntoAnotherUsersFolder", {Thing::nothing, 1, Owner::self, Owner::other}, 13, refused,
-                  Change::none}}))),
+                 {"DanglingLink", {Thing::nothing, 1}, 13, refused, Change::none}}))),
     row_name);
 
 }  // namespace

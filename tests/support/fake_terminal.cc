@@ -25,6 +25,8 @@ bool request_due() {
 
 }  // namespace
 
+void fill_closed_standard_streams() {}  // the fake has no descriptors
+
 void open(bool) {
   is_open = true;
   next_key_byte = 0;
