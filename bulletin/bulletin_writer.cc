@@ -103,10 +103,18 @@ std::string bulletin_text(const PlayerTable& players, void (*on_section)(int cat
 void write_bulletin(const PlayerTable& players) {
   // A failed step or the break key ends the run before commit: the
   // replacement is then dropped and the old bulletin stays as it was.
+  const std::string name = game_files::find_game_file("VZBG10.TXT");
   game_files::Replacement file;
-  if (const int e = file.begin(game_files::find_game_file("VZBG10.TXT"))) console::run_time_error(e);
-  if (const int e = file.write(bulletin_text(players, show_category))) console::run_time_error(e);
-  if (const int e = file.commit()) console::run_time_error(e);
+  auto check = [&](int e) {
+    if (e == 0) return;
+    const game_files::Failure& failure = file.failure();
+    console::run_time_error(e, game_files::failure_text(name, failure, console::error_text(failure.error),
+                                                        console::program_name()) +
+                                   ": the old bulletin is kept");
+  };
+  check(file.begin(name));
+  check(file.write(bulletin_text(players, show_category)));
+  check(file.commit());
 }
 
 }  // namespace bulletin

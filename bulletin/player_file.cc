@@ -1,8 +1,10 @@
 #include "bulletin/player_file.h"
 
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "game_files/error_numbers.h"
 #include "game_files/game_file.h"
 
 namespace bulletin {
@@ -52,18 +54,34 @@ PlayerStats decode_player(Record record) {
   return p;
 }
 
+namespace {
+
+[[noreturn]] void file_failed(const std::string& name, const game_files::Failure& failure) {
+  console::run_time_error(failure.error, game_files::failure_text(name, failure, console::error_text(failure.error),
+                                                                  console::program_name()));
+}
+
+}  // namespace
+
 bool read_players(PlayerTable& players) {
+  const std::string name = game_files::find_game_file("USERFILE.VZ");
   game_files::InputFile file;
-  const int opened = file.open(game_files::find_game_file("USERFILE.VZ"));
+  const int opened = file.open(name);
   if (opened == game_files::no_regular_file) return false;
-  if (opened != 0) console::run_time_error(opened);
+  if (opened != 0) file_failed(name, file.failure());
   unsigned char buffer[record_size];
   for (int i = 1; i <= player_count; ++i) {
     const std::uint64_t offset = static_cast<std::uint64_t>(i) * record_size;
-    if (const int e = file.read_at(offset, buffer, record_size)) console::run_time_error(e);
+    const int e = file.read_at(offset, buffer, record_size);
+    // Record i came short: the file holds records 0 to i - 1 whole.
+    if (e == game_files::error::short_read) {
+      console::run_time_error(e, name + " holds " + std::to_string(i) + " of the " + std::to_string(player_count + 1) +
+                                     " records it needs");
+    }
+    if (e != 0) file_failed(name, {e});
     players[i - 1] = decode_player(Record(buffer));
   }
-  if (const int e = file.close()) console::run_time_error(e);
+  if (const int e = file.close()) file_failed(name, {e});
   return true;
 }
 

@@ -33,6 +33,11 @@ enum class KeyInput { read, none };
 // way that request ends it instead of returning.
 int run(const std::function<void()>& program, KeyInput keys = KeyInput::read);
 
+// The name the program was started under: the last part of its command
+// (argv[0]), for the lines it writes on standard error.
+void set_program_name(std::string_view command);
+const std::string& program_name();
+
 // Ends the run with the given exit status (unwinds to main).
 [[noreturn]] void end_program(int status);
 
@@ -63,11 +68,21 @@ std::string read_line(int n, bool masked);
 std::int16_t read_number();
 
 // Writes "Runtime error NNN at XXXX:XXXX." and ends with exit status e.
+// Once the terminal is given back, "PROGRAM: reason" follows as one line on
+// standard error, so that a log says what failed and why; without a reason,
+// the error number's own meaning.
 [[noreturn]] void run_time_error(int e);
+[[noreturn]] void run_time_error(int e, std::string_view reason);
 
 // A failure left by an unchecked step; the next checked write reports it.
-void set_pending_error(int e);
+void set_pending_error(int e, std::string_view reason = {});
 int pending_error();
+
+// The system's own words for an error number of a file or terminal step.
+std::string error_text(int e);
+// Text from a file or an answer made fit for a message: printable ASCII
+// kept, every other byte as "?".
+std::string printable(std::string_view text);
 
 // The screen model as the program has drawn it so far.
 const Screen& screen();

@@ -17,6 +17,9 @@ struct ConsoleState {
   int queue_pos = 0;             // the next of them to take
   int scan_code = -1;            // second half of a key without a character
   int pending_error = 0;
+  std::string pending_reason;
+  std::string reason;            // of the run-time error that ended the run
+  bool present_each_write = false;  // no keys are awaited: each write goes out at once
   bool ending = false;           // the run is ending; no more checks
   KeyWaitObserver observer = nullptr;
 };
@@ -28,6 +31,8 @@ extern ConsoleState state;
 int present(bool last = false);
 // Ends the run when a request from outside asked for it.
 void check_end_requests();
+// Ends the run with a failed write to the terminal or the output.
+[[noreturn]] void output_failed(int error);
 // "^C", a line end, exit status 255.
 [[noreturn]] void break_program();
 // Writes without checks, for the console's own messages.

@@ -17,7 +17,7 @@ void fill_queue() {
     check_end_requests();
     if (!terminal::keys_pending()) {
       int error = present();
-      if (error != 0) run_time_error(error);
+      if (error != 0) output_failed(error);
     }
     state.queue_pos = 0;
     switch (terminal::read_keys(state.queue)) {

@@ -59,7 +59,10 @@ std::int16_t read_number() {
     std::size_t end = line.find(' ', start);
     std::string_view word = std::string_view(line).substr(start, end - start);
     std::optional<std::int16_t> value = parse_whole_number(word);
-    if (!value) run_time_error(game_files::error::invalid_number);
+    if (!value) {
+      run_time_error(game_files::error::invalid_number,
+                     "\"" + printable(word) + "\" is not a whole number: nothing saved");
+    }
     return *value;
   }
 }

@@ -56,11 +56,18 @@ int plain_line_end() {
 int plain_leave_line() { return state.plain_line_open ? plain_line_end() : 0; }
 
 void check(int error) {
-  if (error != 0) run_time_error(error);
+  if (error != 0) output_failed(error);
+}
+
+// Without keys to wait for, each write goes out at once, so that the
+// screen shows the run's progress and a failing terminal is seen at the step
+// that met it.
+void send_now() {
+  if (state.present_each_write && !state.plain_output) check(present());
 }
 
 void check_pending() {
-  if (state.pending_error != 0 && !state.ending) run_time_error(state.pending_error);
+  if (state.pending_error != 0 && !state.ending) run_time_error(state.pending_error, state.pending_reason);
 }
 
 }  // namespace
@@ -88,6 +95,12 @@ void check_end_requests() {
   }
 }
 
+std::string output_failure_text(int error) {
+  return (state.plain_output ? "standard output: " : "the terminal: ") + error_text(error);
+}
+
+void output_failed(int error) { run_time_error(error, output_failure_text(error)); }
+
 void break_program() {
   state.ending = true;
   put_text("^C");
@@ -101,9 +114,19 @@ using namespace detail;
 
 namespace {
 
+std::string command_name;
+
+// The meaning of an error number when the step that failed gave no reason.
+std::string default_reason(int e) {
+  if (e == game_files::error::short_read) return "a read came short";
+  if (e == game_files::error::invalid_number) return "a number is not a whole number";
+  return error_text(e);
+}
+
 void start(KeyInput keys) {
   terminal::fill_closed_standard_streams();
   state = ConsoleState{};
+  state.present_each_write = keys == KeyInput::none;
   terminal::open(keys == KeyInput::read);
   state.plain_output = !terminal::output_is_terminal();
   state.view.utf8 = terminal::utf8_locale();
@@ -112,9 +135,17 @@ void start(KeyInput keys) {
 
 int finish(int status) {
   state.ending = true;
-  if (state.plain_output) plain_leave_line();
-  present(true);
+  // The last output is a checked step too: a run whose screen or output
+  // never arrived did not succeed.
+  int error = state.plain_output ? plain_leave_line() : present(true);
+  if (error != 0 && status == 0) {
+    status = error;
+    state.reason = output_failure_text(error);
+  }
   terminal::close();
+  if (!state.reason.empty()) {
+    terminal::write_error_line((command_name.empty() ? std::string() : command_name + ": ") + state.reason);
+  }
   terminal::end_as_requested();
   return status;
 }
@@ -133,6 +164,13 @@ int run(const std::function<void()>& program, KeyInput keys) {
 }
 
 void end_program(int status) { throw ProgramEnd{status}; }
+
+void set_program_name(std::string_view command) {
+  std::size_t slash = command.find_last_of("/\\");
+  command_name = std::string(slash == std::string_view::npos ? command : command.substr(slash + 1));
+}
+
+const std::string& program_name() { return command_name; }
 
 void clear_screen() {
   screen_clear(state.screen);
@@ -153,12 +191,14 @@ void write_text(std::string_view s) {
   check_pending();
   screen_put(state.screen, s);
   check(plain_text(s));
+  send_now();
 }
 
 void write_line(std::string_view s) {
   write_text(s);
   screen_line_end(state.screen);
   check(plain_line_end());
+  send_now();
 }
 
 void write_number(long n) { write_text(std::to_string(n)); }
@@ -168,8 +208,11 @@ void write_line_unchecked(std::string_view s) {
   put_line_end();
 }
 
-void run_time_error(int e) {
+void run_time_error(int e) { run_time_error(e, default_reason(e)); }
+
+void run_time_error(int e, std::string_view reason) {
   state.ending = true;
+  state.reason = reason;
   char report[48];
   std::snprintf(report, sizeof report, "Runtime error %03d at 0000:0000.", e);
   put_text(report);
@@ -177,8 +220,20 @@ void run_time_error(int e) {
   end_program(e);
 }
 
-void set_pending_error(int e) {
-  if (state.pending_error == 0) state.pending_error = e;
+void set_pending_error(int e, std::string_view reason) {
+  if (state.pending_error != 0) return;
+  state.pending_error = e;
+  state.pending_reason = reason.empty() ? default_reason(e) : std::string(reason);
+}
+
+std::string error_text(int e) {
+  return e == game_files::error::short_write ? "the disk is full" : terminal::error_text(e);
+}
+
+std::string printable(std::string_view text) {
+  std::string out;
+  for (char ch : text) out += ch >= 32 && ch < 127 ? ch : '?';
+  return out;
 }
 
 int pending_error() { return state.pending_error; }

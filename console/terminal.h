@@ -42,8 +42,16 @@ enum class Wait {
 // Input that is no terminal gives its bytes as keys without decoding.
 Wait read_keys(DecodedKeys& keys);
 
-// Writes all bytes to the output. Returns 0 or the system's error number.
+// Writes all bytes to the output. Returns 0, error::short_write when the
+// disk is full, or the system's error number.
 int write_all(std::string_view bytes);
+
+// Writes one line (without its line end) on standard error, where nothing
+// else of the program goes; failures are ignored.
+void write_error_line(std::string_view line);
+
+// The system's own words for an error number, on one line.
+std::string error_text(int e);
 
 // Draws the screen model with the platform's own means, when it has them
 // (the Windows console's cells), and returns true; error is then 0 or the

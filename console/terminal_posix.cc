@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "console/terminal.h"
+#include "game_files/error_numbers.h"
 
 namespace console::terminal {
 
@@ -269,13 +271,28 @@ int write_all(std::string_view bytes) {
     ssize_t n = ::write(output_fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return errno == ENOSPC || errno == EDQUOT ? game_files::error::short_write : errno;
     }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
   return 0;
 }
+
+void write_error_line(std::string_view line) {
+  std::string text = std::string(line) + "\n";
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(2, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+std::string error_text(int e) { return std::strerror(e); }
 
 // A terminal is drawn with the portable renderer's sequences.
 bool draw_screen(const Screen&, bool, int&) { return false; }

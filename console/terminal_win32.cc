@@ -179,8 +179,11 @@ int write_bytes(HANDLE h, std::string_view bytes) {
   std::size_t left = bytes.size();
   while (left > 0) {
     DWORD n = 0;
-    if (!WriteFile(h, p, static_cast<DWORD>(left), &n, nullptr)) return last_error();
-    if (n == 0) return ERROR_WRITE_FAULT;
+    if (!WriteFile(h, p, static_cast<DWORD>(left), &n, nullptr)) {
+      int err = last_error();
+      return err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL ? game_files::error::short_write : err;
+    }
+    if (n == 0) return game_files::error::short_write;
     p += n;
     left -= n;
   }
@@ -351,6 +354,33 @@ int write_all(std::string_view bytes) {
   if (output == nullptr) return 0;  // no output at all (a scheduled run): as if to NUL
   std::string text = with_crlf(bytes);
   return output_console ? write_console(output, text) : write_bytes(output, text);
+}
+
+void write_error_line(std::string_view line) {
+  HANDLE error_output = GetStdHandle(STD_ERROR_HANDLE);
+  if (!valid(error_output)) return;
+  std::string text = std::string(line) + "\r\n";
+  DWORD mode = 0;
+  // A console takes the text as UTF-16; a file or pipe gets it as UTF-8.
+  if (GetConsoleMode(error_output, &mode)) write_console(error_output, text);
+  else write_bytes(error_output, text);
+}
+
+std::string error_text(int e) {
+  wchar_t* message = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, static_cast<DWORD>(e), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::wstring text = n > 0 && message != nullptr ? std::wstring(message, n) : std::wstring();
+  if (message != nullptr) LocalFree(message);
+  // One line: the system's line ends and the closing full stop go.
+  for (wchar_t& c : text)
+    if (c == L'\r' || c == L'\n') c = L' ';
+  while (!text.empty() && (text.back() == L' ' || text.back() == L'.')) text.pop_back();
+  if (text.empty()) return "error " + std::to_string(e);
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+  return out;
 }
 
 void size(int& columns, int& rows) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 
 namespace game_files::posix {
 namespace {
@@ -28,14 +29,32 @@ std::string acl_of(int fd) {
   }
 }
 
-int give_owner(int fd, const FileAccess& access) {
+int give_owner(int fd, const FileAccess& access, Cause& cause) {
   struct stat st;
   if (fstat(fd, &st) != 0) return errno;
   if (st.st_uid == access.owner && st.st_gid == access.group) return 0;
   // Only root may give a file away; a member of a group may set that group.
+  cause = st.st_uid != access.owner ? Cause::owner_not_given : Cause::group_not_given;
   if (st.st_uid != access.owner && geteuid() != 0) return EACCES;
   if (fchown(fd, access.owner, access.group) != 0) return errno == EPERM ? EACCES : errno;
+  cause = Cause::system;
   return 0;
+}
+
+// The first field of the line whose third field is id in an account file
+// (/etc/passwd, /etc/group). Read directly, as a program linked statically
+// cannot load the system's name services.
+std::string name_in(const char* file, std::uint32_t id) {
+  const std::string wanted = std::to_string(id);
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    std::size_t first = line.find(':');
+    std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+    std::size_t third = second == std::string::npos ? second : line.find(':', second + 1);
+    if (third != std::string::npos && line.compare(second + 1, third - second - 1, wanted) == 0)
+      return line.substr(0, first);
+  }
+  return wanted;
 }
 
 int give_acl(int fd, const std::string& acl) {
@@ -49,8 +68,12 @@ FileAccess access_of(int fd, const struct stat& st) {
   return {.known = true, .owner = st.st_uid, .group = st.st_gid, .mode = st.st_mode & 0777u, .acl = acl_of(fd)};
 }
 
-int give_access(int fd, const FileAccess& access) {
-  if (int err = give_owner(fd, access)) return err;
+std::string user_name(std::uint32_t uid) { return name_in("/etc/passwd", uid); }
+std::string group_name(std::uint32_t gid) { return name_in("/etc/group", gid); }
+
+int give_access(int fd, const FileAccess& access, Cause& cause) {
+  cause = Cause::system;
+  if (int err = give_owner(fd, access, cause)) return err;
   if (fchmod(fd, access.mode & 0777u) != 0) return errno;
   return give_acl(fd, access.acl);
 }

@@ -1,6 +1,44 @@
 #include "game_files/game_file.h"
 
+#include "game_files/error_numbers.h"
+
 namespace game_files {
+
+std::string failure_text(std::string_view name, const Failure& failure, std::string_view system_text,
+                         std::string_view program) {
+  std::string text(name);
+  const std::string who = failure.who;
+  switch (failure.cause) {
+    case Cause::system:
+      return text + (failure.error == error::short_write ? ": the disk is full" : ": " + std::string(system_text));
+    case Cause::link_of_other_user:
+      return text + " is a link of another user's: not followed";
+    case Cause::link_in_open_folder:
+      return text + " is a link in a folder others can change: not followed";
+    case Cause::link_to_nothing:
+      return text + " is a link to nothing";
+    case Cause::not_regular:
+      return text + " is no regular file";
+    case Cause::read_only:
+      return text + " is read-only";
+    case Cause::owner_not_given:
+      return text + " belongs to " + who + ": run " + std::string(program) + " as " + who + " to keep its owner";
+    case Cause::group_not_given:
+      return text + " is of the group " + who + ": run " + std::string(program) + " as a member of " + who +
+             " to keep its group";
+  }
+  return text;
+}
+
+int InputFile::fail(int error, Cause cause) {
+  failure_ = {error, cause, {}};
+  return error;
+}
+
+int Replacement::fail(int error, Cause cause, std::string who) {
+  failure_ = {error, cause, std::move(who)};
+  return error;
+}
 
 bool InputFile::opened(Handle h) {
   handle_ = h;
@@ -23,9 +61,9 @@ int InputFile::peek_byte() {
 }
 
 int Replacement::write(std::string_view bytes) {
-  if (error_ != 0) return error_;
-  pending_.append(bytes);
-  return pending_.size() >= 4096 ? flush() : 0;
+  if (error_ == 0) pending_.append(bytes);
+  int err = error_ != 0 ? error_ : pending_.size() >= 4096 ? flush() : 0;
+  return err != 0 ? fail(err) : 0;
 }
 
 }  // namespace game_files

@@ -33,6 +33,30 @@ struct FileAccess {
   std::string acl{};        // the system's own form; empty for none
 };
 
+// Why a step on a file failed, beyond its error number.
+enum class Cause {
+  system,               // the error number says it all
+  link_of_other_user,   // a link that someone else owns: not followed
+  link_in_open_folder,  // a link in a folder that others may change: not followed
+  link_to_nothing,      // a link that leads nowhere: nothing to replace
+  not_regular,          // a folder, FIFO, socket or device
+  read_only,            // a file that its owner may not write
+  owner_not_given,      // only root could give the new file the old one's owner
+  group_not_given,      // the running user may not give the new file that group
+};
+
+struct Failure {
+  int error = 0;
+  Cause cause = Cause::system;
+  std::string who{};  // the owner or group, for owner_not_given and group_not_given
+};
+
+// One line on a failure for the sysop: the file's name and the cause, with
+// system_text (the system's words for the error number) where the cause is
+// the system's, and what to do where there is something to do.
+std::string failure_text(std::string_view name, const Failure& failure, std::string_view system_text,
+                         std::string_view program);
+
 // Links: a symbolic link at a game file's name, or met on the way to the
 // final file, is followed only when it belongs to the running user or to
 // the administrator, and so does the folder that holds it, which no one
@@ -57,10 +81,11 @@ class InputFile {
   ~InputFile();
 
   // Opens the regular file at path for reading, never opening anything
-  // else (a device, a FIFO) and never waiting. Returns 0, no_regular_file
-  // (also when the file cannot be opened for reading), or the error number
-  // (error::access_denied for a link that may not be followed).
+  // else (a device, a FIFO) and never waiting. Returns 0, no_regular_file,
+  // or the error number (error::access_denied for a link that may not be
+  // followed), which failure() explains.
   int open(const std::string& path);
+  const Failure& failure() const { return failure_; }
   // The owner, group, bits and ACL of the open file.
   const FileAccess& access() const { return access_; }
   // Reads len bytes at offset. Returns 0, error::short_read when fewer came
@@ -79,8 +104,11 @@ class InputFile {
   bool fill();  // reads the next block into the buffer; false at the end or on failure
   bool opened(Handle h);  // takes the open file h, to be read from its start; true
 
+  int fail(int error, Cause cause = Cause::system);  // keeps the failure; returns error
+
   Handle handle_ = no_handle;
   FileAccess access_{};
+  Failure failure_{};
   unsigned char buffer_[4096];
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
@@ -106,7 +134,7 @@ class Replacement {
   // owner, group, bits and ACL of keep when it is known, else those of the
   // file replaced, else what any new file gets there; when the running user
   // cannot give it that owner or group, error::access_denied. Returns 0 or
-  // the error number.
+  // the error number; failure() explains it, as for the steps below.
   int begin(const std::string& path, const FileAccess& keep = {});
   // Adds bytes; they reach the disk in blocks. Returns 0 or the first
   // failure, which is kept: error::short_write for a short write or a full
@@ -116,8 +144,10 @@ class Replacement {
   // the failure; on failure the temporary file is gone and the old file is
   // untouched.
   int commit();
+  const Failure& failure() const { return failure_; }
 
  private:
+  int fail(int error, Cause cause = Cause::system, std::string who = {});  // keeps the failure; returns error
   int flush();     // writes the pending bytes
   void abandon();  // closes and removes the temporary file
 
@@ -128,6 +158,7 @@ class Replacement {
   std::string temp_name_;
   std::string pending_;        // bytes not yet written
   int error_ = 0;
+  Failure failure_{};
 };
 
 // Removes the temporary files that replacing path left in its folder when a

@@ -32,27 +32,36 @@ bool same_without_case(std::string_view a, std::string_view b) {
 // 101 for a full disk, else the errno itself.
 int write_error(int err) { return err == ENOSPC || err == EDQUOT ? error::short_write : err; }
 
+// The cause of a failed walk along a path.
+Cause place_cause(int err) {
+  return err == posix::link_of_other_user    ? Cause::link_of_other_user
+         : err == posix::link_in_open_folder ? Cause::link_in_open_folder
+                                             : Cause::system;
+}
+
+// A folder missing on the way or nothing at the end: no file there to read,
+// and through a link, none that may be replaced.
+bool nothing_there(int err) { return err == ENOENT || err == ENOTDIR; }
+
 // Looks at the file that is to be replaced. Only a regular file is
 // replaced, and only one that its owner may write and the running user may
 // write (root too must respect a file set read-only): anything else there (a
 // FIFO, a device, a folder, a link to nothing) is access denied and left
 // alone. Gives exists false when there is nothing, else the file's access.
-int check_replaceable(const posix::Place& place, bool& exists, FileAccess& access) {
+int check_replaceable(const posix::Place& place, bool& exists, FileAccess& access, Cause& cause) {
   int fd = -1;
   struct stat st;
   int err = posix::open_regular(place.folder, place.name, O_WRONLY, fd, st);
   exists = err != ENOENT;
-  if (err == ENOENT) return place.links > 0 ? EACCES : 0;  // a link to nothing stays one
+  cause = err == ENOENT ? Cause::link_to_nothing : err == posix::not_regular ? Cause::not_regular : Cause::system;
+  if (err == ENOENT) return place.links > 0 ? EACCES : 0;
   if (err == posix::not_regular) return EACCES;
   if (err != 0) return err;
   access = posix::access_of(fd, st);
   ::close(fd);
+  cause = Cause::read_only;
   return (st.st_mode & S_IWUSR) == 0 ? EACCES : 0;
 }
-
-// A link that may not be followed is access denied; one that leads nowhere
-// (a folder missing on the way) may not be replaced by a file of ours.
-int place_error(int err) { return err == posix::link_not_trusted || err == ENOENT || err == ENOTDIR ? EACCES : err; }
 
 }  // namespace
 
@@ -77,12 +86,17 @@ InputFile::~InputFile() { close(); }
 
 int InputFile::open(const std::string& path) {
   close();
+  failure_ = {};
   posix::Place place;
-  if (int err = posix::find_place(path, place)) return err == posix::link_not_trusted ? EACCES : no_regular_file;
+  if (int err = posix::find_place(path, place)) {
+    if (nothing_there(err)) return no_regular_file;
+    return fail(err < 0 ? EACCES : err, place_cause(err));
+  }
   int fd = -1;
   struct stat st;
-  // A regular file that cannot be read is answered as a missing one.
-  if (posix::open_regular(place.folder, place.name, O_RDONLY, fd, st) != 0) return no_regular_file;
+  int err = posix::open_regular(place.folder, place.name, O_RDONLY, fd, st);
+  if (err == ENOENT || err == posix::not_regular) return no_regular_file;
+  if (err != 0) return fail(err);  // there, but it may not be read
   access_ = posix::access_of(fd, st);
   opened(fd);
   return 0;
@@ -125,27 +139,36 @@ Replacement::~Replacement() { abandon(); }
 int Replacement::begin(const std::string& path, const FileAccess& keep) {
   abandon();
   error_ = 0;
+  failure_ = {};
   pending_.clear();
   posix::Place place;
-  if (int err = posix::find_place(path, place)) return place_error(err);
+  if (int err = posix::find_place(path, place)) {
+    if (nothing_there(err)) return fail(EACCES, Cause::link_to_nothing);
+    return fail(err < 0 ? EACCES : err, place_cause(err));
+  }
   posix::remove_stale_temporaries(place.folder, place.name);
   bool exists = false;
   FileAccess old;
-  if (int err = check_replaceable(place, exists, old)) return err;
+  Cause cause = Cause::system;
+  if (int err = check_replaceable(place, exists, old, cause)) return fail(err, cause);
   const FileAccess& access = keep.known ? keep : old;
   // Given an access, the file is private until it has it; a new bulletin
   // gets what any new file gets there.
   int fd = -1;
-  int err = posix::create_temporary(place.folder, place.name, access.known ? 0600 : 0666, fd, temp_name_);
-  if (err != 0) return err;
+  if (int err = posix::create_temporary(place.folder, place.name, access.known ? 0600 : 0666, fd, temp_name_))
+    return fail(err);
   file_ = fd;
   holder_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);  // the lock lives while either is open
   folder_ = place.release();
-  if (holder_ == no_handle) err = errno;
   final_name_ = place.name;
-  if (err == 0 && access.known) err = posix::give_access(fd, access);
-  if (err != 0) abandon();
-  return err;
+  int err = holder_ == no_handle ? errno : 0;
+  cause = Cause::system;
+  if (err == 0 && access.known) err = posix::give_access(fd, access, cause);
+  if (err == 0) return 0;
+  abandon();
+  if (cause == Cause::owner_not_given) return fail(err, cause, posix::user_name(access.owner));
+  if (cause == Cause::group_not_given) return fail(err, cause, posix::group_name(access.group));
+  return fail(err);
 }
 
 int Replacement::flush() {
@@ -182,7 +205,7 @@ int Replacement::commit() {
     }
   }
   abandon();
-  return err;
+  return err != 0 ? fail(err) : 0;
 }
 
 void remove_stale_copies(const std::string& path) {

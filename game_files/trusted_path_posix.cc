@@ -36,11 +36,15 @@ bool trusted_owner(uid_t uid) { return uid == geteuid() || uid == 0; }
 
 // A link is only as safe as the folder it stands in: anyone who may write
 // that folder may rename any link into it, whoever made the link. In a
-// sticky folder only a link's owner (or the folder's) may move it.
-bool trusted_link(int folder, const struct stat& link) {
+// sticky folder only a link's owner (or the folder's) may move it. An ACL
+// that lets others write the folder shows in its group bits (the mask).
+// Returns 0 or why the link may not be followed.
+int check_link(int folder, const struct stat& link) {
   struct stat holder;
-  if (!trusted_owner(link.st_uid) || fstat(folder, &holder) != 0 || !trusted_owner(holder.st_uid)) return false;
-  return (holder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (holder.st_mode & S_ISVTX) != 0;
+  if (!trusted_owner(link.st_uid)) return link_of_other_user;
+  if (fstat(folder, &holder) != 0) return errno;
+  const bool others_may_write = (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (holder.st_mode & S_ISVTX) == 0;
+  return trusted_owner(holder.st_uid) && !others_may_write ? 0 : link_in_open_folder;
 }
 
 // The parts of a path, without empty ones and ".".
@@ -59,7 +63,7 @@ std::vector<std::string> parts_of(std::string_view path) {
 // parts still to walk (the next part last). An absolute target starts again
 // at the root: dir is then the root folder.
 int follow_link(int fd, const struct stat& st, int& dir, std::vector<std::string>& pending) {
-  if (!trusted_link(dir, st)) return link_not_trusted;
+  if (int err = check_link(dir, st)) return err;
   char text[PATH_MAX];
   ssize_t n = readlinkat(fd, "", text, sizeof text - 1);
   if (n <= 0) return n == 0 ? ENOENT : errno;

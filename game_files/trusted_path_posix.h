@@ -26,15 +26,18 @@ struct Place {
   int links = 0;  // the links followed on the way
 };
 
-// Why a path cannot be followed, besides the system's error numbers.
-constexpr int link_not_trusted = -2;
+// Why a path cannot be followed, besides the system's error numbers: a
+// link that someone else owns, or one in a folder that others may change.
+constexpr int link_of_other_user = -2;
+constexpr int link_in_open_folder = -4;
 
 // Follows path part by part from the current folder (or the root), each
 // part opened without following it below the folder held before it, so that
 // nothing can be swapped between a check and its use. A link is followed
 // only when it and the folder holding it belong to the running user or
 // root and no one else may write that folder (unless it is sticky);
-// otherwise link_not_trusted. Returns 0 or the failure.
+// otherwise link_of_other_user or link_in_open_folder. Returns 0 or the
+// failure.
 int find_place(const std::string& path, Place& place);
 
 // What open_regular gives when the name holds no regular file, or something

@@ -29,10 +29,15 @@ struct ConfigReader {
   bool data_ended = false;
 };
 
+// A failure of the file itself, for the sysop: which file and why.
+std::string file_failure(const game_files::Failure& failure) {
+  return game_files::failure_text(config_path, failure, console::error_text(failure.error), console::program_name());
+}
+
 int peek(ConfigReader& r) {
   if (r.data_ended || console::pending_error() != 0) return end_of_data;
   int b = r.file.peek_byte();
-  if (b < 0 && r.file.error() != 0) console::set_pending_error(r.file.error());
+  if (b < 0 && r.file.error() != 0) console::set_pending_error(r.file.error(), file_failure({r.file.error()}));
   if (b < 0 || b == ctrl_z) {
     r.data_ended = true;
     return end_of_data;
@@ -66,6 +71,8 @@ std::string read_text_field(ConfigReader& r, std::size_t max) {
 
 bool is_separator(int b) { return b >= 0 && b <= 32; }
 
+constexpr std::size_t shown_word_max = 20;
+
 std::int16_t read_number_field(ConfigReader& r) {
   int b = peek(r);
   while (b != end_of_data && is_separator(b)) {
@@ -74,13 +81,16 @@ std::int16_t read_number_field(ConfigReader& r) {
   }
   if (b == end_of_data) return 0;
   console::NumberWord word;
+  std::string shown;  // the word's start, for the message
   for (; b != end_of_data && !is_separator(b); b = peek(r)) {
     console::add_to_word(word, static_cast<char>(b));
+    if (shown.size() < shown_word_max) shown += static_cast<char>(b);
     take(r);
   }
   std::optional<std::int16_t> value = console::word_value(word);
   if (!value) {
-    console::set_pending_error(game_files::error::invalid_number);
+    console::set_pending_error(game_files::error::invalid_number,
+                               config_path + ": \"" + console::printable(shown) + "\" is not a whole number");
     return 0;
   }
   skip_line(r);  // the word may end at the line end itself
@@ -115,11 +125,11 @@ void load_config() {
   game_files::InputFile file;
   const int opened = file.open(config_path);
   if (opened == game_files::no_regular_file) show_missing_file_message();
-  if (opened != 0) console::run_time_error(opened);
+  if (opened != 0) console::run_time_error(opened, file_failure(file.failure()));
   loaded_access = file.access();
   ConfigReader reader{file};
   read_fields(reader, config);
-  if (int error = file.close()) console::set_pending_error(error);
+  if (int error = file.close()) console::set_pending_error(error, file_failure({error}));
 }
 
 std::string config_file_text(const ConfigRecord& c) {
@@ -134,7 +144,8 @@ void save_config() {
   int error = file.begin(config_path, loaded_access);
   if (error == 0) error = file.write(config_file_text(config));
   if (error == 0) error = file.commit();
-  if (error != 0) console::run_time_error(error);  // the old file stays as it was
+  // The old file stays as it was.
+  if (error != 0) console::run_time_error(error, file_failure(file.failure()) + ": nothing saved");
 }
 
 }  // namespace setup

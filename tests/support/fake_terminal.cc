@@ -7,6 +7,7 @@ namespace {
 
 fake_terminal::Settings settings;
 std::string written;
+std::string error_lines;
 std::size_t next_key_byte = 0;
 KeyDecoder decoder;
 std::chrono::milliseconds clock{0};  // time moves only when waiting would
@@ -70,6 +71,14 @@ int write_all(std::string_view bytes) {
   return 0;
 }
 
+void write_error_line(std::string_view line) {
+  error_lines += line;
+  error_lines += '\n';
+}
+
+// Numbers as text, the same on every platform.
+std::string error_text(int e) { return "system error " + std::to_string(e); }
+
 // Drawn with the portable renderer's sequences, as a terminal is.
 bool draw_screen(const Screen&, bool, int&) { return false; }
 
@@ -106,7 +115,10 @@ namespace fake_terminal {
 void set(const Settings& s) {
   console::terminal::settings = s;
   console::terminal::written.clear();
+  console::terminal::error_lines.clear();
 }
+
+const std::string& error_output() { return console::terminal::error_lines; }
 
 const std::string& output() { return console::terminal::written; }
 std::size_t keys_read() { return console::terminal::next_key_byte; }

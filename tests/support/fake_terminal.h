@@ -43,6 +43,8 @@ void set(const Settings& settings);
 
 // Everything the program wrote to the output since set.
 const std::string& output();
+// The lines written on standard error since set.
+const std::string& error_output();
 // How many bytes of the keys the program has read so far.
 std::size_t keys_read();
 // Whether the terminal was given back (close called after the last open).
