@@ -275,9 +275,7 @@ const std::string& new_of(Program p) { return case_of(p).new_content; }
 // The file a good run replaces.
 std::string replaced(Program p) { return case_of(p).replaced; }
 
-void need_root() {
-  if (geteuid() != 0) GTEST_SKIP() << "the attacks of another account need root (to act as the accounts 65531-65534)";
-}
+const char* const needs_root = "the attacks of another account need root (to act as the accounts 65531-65534)";
 
 // ---- The attack table ----------------------------------------------------
 
@@ -613,7 +611,7 @@ std::string attack_name(const ::testing::TestParamInfo<Attack>& info) { return i
 class Attacks : public ::testing::TestWithParam<Attack> {};
 
 TEST_P(Attacks, EndAsTheRowSays) {
-  need_root();
+  if (geteuid() != 0) GTEST_SKIP() << needs_root;
   const Attack& a = GetParam();
   const SaveCase& c = case_of(a.program);
   Tree t;
@@ -725,7 +723,7 @@ void PrintTo(const Stop& s, std::ostream* os) { *os << s.name; }
 class KilledSave : public ::testing::TestWithParam<Stop> {};
 
 TEST_P(KilledSave, LeavesATemporaryThatTheNextLoadRemoves) {
-  need_root();
+  if (geteuid() != 0) GTEST_SKIP() << needs_root;
   const SaveCase& c = case_of(Program::setup);
   Tree t;
   t.shared_game();
@@ -764,7 +762,7 @@ INSTANTIATE_TEST_SUITE_P(Temporaries, KilledSave,
 // A second setup loads and saves while the first is stopped in its save:
 // the first one's temporary stays while it lives, and its save comes last.
 TEST(SecondSetup, LeavesTheLiveTemporaryOfAnotherAlone) {
-  need_root();
+  if (geteuid() != 0) GTEST_SKIP() << needs_root;
   const SaveCase& c = case_of(Program::setup);
   Tree t;
   t.shared_game();
