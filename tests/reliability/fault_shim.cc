@@ -19,6 +19,10 @@
 //   hold=1      the first read of the files waits until a signal has been
 //               handled (it logs "hold" first), so a test can act while the
 //               program is in the middle of its work
+//   stop=OP     the Nth call (stop_nth=N, 1 when not set) of op on the files
+//               logs "stop OP N" and waits, before it is carried out, until
+//               the file go=PATH exists; the test may kill the program there
+//               or let it go on by creating that file
 //
 // A failed close still closes the descriptor, as the system does.
 
@@ -34,6 +38,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 extern "C" {
 int rename(const char* old_path, const char* new_path) noexcept;
@@ -55,6 +60,9 @@ struct Settings {
   int error = 0;
   char log[1024] = {};
   bool hold = false;
+  Op stop = op_none;
+  long stop_nth = 1;
+  char go[1024] = {};
 };
 
 Settings settings;
@@ -106,10 +114,14 @@ void parse_settings() {
       if (key_len == 5 && std::strncmp(text, "errno", 5) == 0) settings.error = std::atoi(number);
       if (key_len == 4 && std::strncmp(text, "hold", 4) == 0) settings.hold = std::atoi(number) != 0;
       if (key_len == 3 && std::strncmp(text, "log", 3) == 0) copy_value(settings.log, sizeof settings.log, value, value_len);
-      if (key_len == 2 && std::strncmp(text, "op", 2) == 0)
+      if (key_len == 8 && std::strncmp(text, "stop_nth", 8) == 0) settings.stop_nth = std::atol(number);
+      if (key_len == 2 && std::strncmp(text, "go", 2) == 0) copy_value(settings.go, sizeof settings.go, value, value_len);
+      const bool op_key = key_len == 2 && std::strncmp(text, "op", 2) == 0;
+      const bool stop_key = key_len == 4 && std::strncmp(text, "stop", 4) == 0;
+      if (op_key || stop_key)
         for (int op = 0; op < op_count; ++op)
           if (std::strlen(op_names[op]) == value_len && std::strncmp(value, op_names[op], value_len) == 0)
-            settings.op = static_cast<Op>(op);
+            (op_key ? settings.op : settings.stop) = static_cast<Op>(op);
     }
     if (end == nullptr) break;
     text = end + 1;
@@ -186,10 +198,27 @@ void log_line(const char* first, long long a, long long b, long long c, int coun
   errno = saved;
 }
 
+// The call of stop=OP that is to wait waits here until the file go=PATH
+// exists.
+void stop_if_chosen(Op op, long n) {
+  if (settings.stop != op || n != settings.stop_nth) return;
+  std::size_t at = 0;
+  char first[32];
+  append_text(first, at, "stop ");
+  append_text(first, at, op_names[op]);
+  first[at] = '\0';
+  log_line(first, n, 0, 0, 1);
+  int saved = errno;
+  const timespec tick{0, 10 * 1000 * 1000};
+  while (settings.go[0] == '\0' || access(settings.go, F_OK) != 0) nanosleep(&tick, nullptr);
+  errno = saved;
+}
+
 // Counts a call of op on a matching file; true when this one is to fail.
 bool count_call(Op op) {
   long n = ++calls[op];
   log_line(op_names[op], n, 0, 0, 1);
+  stop_if_chosen(op, n);
   if (settings.op != op || n != settings.nth) return false;
   std::size_t at = 0;
   char first[32];

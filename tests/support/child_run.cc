@@ -27,6 +27,8 @@ namespace {
 [[noreturn]] void exec_child(const std::string& program, const std::string& folder, const ChildOptions& options,
                              int in_fd, int out_fd, int err_fd, char** envp) {
   if (dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) child_fail();
+  for (int fd : options.closed)
+    if (fd >= 0 && fd <= 2) close(fd);
   if (chdir(folder.c_str()) != 0) child_fail();
   if (options.file_size_limit >= 0) {
     signal(SIGXFSZ, SIG_IGN);
@@ -35,6 +37,7 @@ namespace {
   }
   if (options.umask) umask(*options.umask);
   if (options.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) child_fail();
+  if (options.account && !become(*options.account)) child_fail();
   signal(SIGPIPE, SIG_DFL);
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
   execve(program.c_str(), argv, envp);
@@ -60,7 +63,8 @@ std::string program_for_nobody(const std::string& program, const TempFolder& cop
 
 ChildResult run_child(const std::string& binary, const std::string& folder, const ChildOptions& options) {
   TempFolder copy_folder;
-  const std::string program = options.as_nobody && geteuid() == 0 ? program_for_nobody(binary, copy_folder) : binary;
+  const bool drops = (options.as_nobody || options.account) && geteuid() == 0;
+  const std::string program = drops ? program_for_nobody(binary, copy_folder) : binary;
 
   // The environment: ours with the additions replacing entries of the same name.
   std::vector<std::string> env_strings;
@@ -106,12 +110,23 @@ ChildResult run_child(const std::string& binary, const std::string& folder, cons
   int in_fd = in_pipe[1];
   int out_fd = out_pipe[0];
   set_nonblocking(in_fd);
-  if (options.input.empty()) {
-    close(in_fd);
-    in_fd = -1;
-  }
+  bool held = !options.wait_for.empty();  // the input waits for wait_for
+  auto release_input = [&] {
+    if (options.before_input) options.before_input();
+    if (options.input.empty()) {
+      close(in_fd);
+      in_fd = -1;
+    }
+  };
+  if (!held) release_input();
+  bool watching = static_cast<bool>(options.while_running);
   const auto deadline = started + options.timeout;
   while (out_fd >= 0) {
+    if (held && result.output.find(options.wait_for) != std::string::npos) {
+      held = false;
+      release_input();
+    }
+    if (!held && in_fd < 0 && watching && options.while_running(pid)) watching = false;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       kill(pid, SIGKILL);
@@ -119,7 +134,8 @@ ChildResult run_child(const std::string& binary, const std::string& folder, cons
       break;
     }
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
-    int n = poll(fds, in_fd >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    const long long turn = watching ? 20 : 1000;
+    int n = poll(fds, in_fd >= 0 && !held ? 2 : 1, static_cast<int>(std::min<long long>(left.count(), turn)));
     if (n < 0 && errno == EINTR) continue;
     if (fds[0].revents != 0) {
       char buffer[65536];
@@ -131,7 +147,7 @@ ChildResult run_child(const std::string& binary, const std::string& folder, cons
         out_fd = -1;
       }
     }
-    if (in_fd >= 0 && fds[1].revents != 0) {
+    if (in_fd >= 0 && !held && fds[1].revents != 0) {
       ssize_t put = write(in_fd, options.input.data() + sent, options.input.size() - sent);
       if (put > 0) sent += static_cast<std::size_t>(put);
       if ((put < 0 && errno != EAGAIN) || sent == options.input.size()) {

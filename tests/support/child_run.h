@@ -1,14 +1,19 @@
 // Runs a built program as a child in a folder, with chosen standard input
 // and output, extra environment, a file-size limit, a umask or another
-// user, and keeps its exit status and resource use. POSIX only.
+// user, and keeps its exit status and resource use. A test may act while
+// the program runs: once a text has appeared in its output, before its
+// input is sent, and after that until it ends. POSIX only.
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/accounts.h"
 
 namespace test_support {
 
@@ -28,6 +33,15 @@ struct ChildOptions {
   bool error_to_output = true;        // standard error joins the output; else it stays this process's
   std::optional<mode_t> umask{};      // the child's umask; none: this process's
   bool as_nobody = false;             // drop root to uid/gid 65534 first
+  std::optional<Account> account{};   // or: drop root to this account (groups too); needs root
+  std::vector<int> closed{};          // standard descriptors (0, 1, 2) the program starts without
+  // The input is held back until the output holds wait_for (when not
+  // empty); then before_input runs, then the input goes.
+  std::string wait_for{};
+  std::function<void()> before_input{};
+  // Once the input is all sent, called with the program's process id at
+  // least every 20 ms until it returns true.
+  std::function<bool(pid_t)> while_running{};
 };
 
 struct ChildResult {

@@ -1,0 +1,806 @@
+// Attacks by a second account on a game folder it may write, against root's
+// (or a member's) runs of setup and bulletin: links moved or planted at a
+// game file's name or on the way to it, a file swapped between setup's load
+// and its save, devices and FIFOs that must never be opened, the owner,
+// group, bits and ACL a replacement must keep, standard descriptors closed
+// at start, and runs killed in the middle of a save.
+//
+// The other account's steps run in a forked child that has dropped to that
+// account, so the kernel checks its permissions. Each run compares a
+// snapshot of the whole test tree (kinds, modes, owners, ACLs, content, link
+// targets) before and after, but for the files the row says change.
+//
+// The tree: a top folder every account may traverse, holding game/ (the
+// current folder of the run; by default root, group mallory, 0775, no
+// sticky bit) and whatever else a row needs beside it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "reliability_support.h"
+#include "save_faults.h"
+#include "tests/support/accounts.h"
+
+namespace reliability {
+namespace {
+
+using test_support::Account;
+using test_support::alice;
+using test_support::bbs;
+using test_support::doors;
+using test_support::mallory;
+using test_support::open_error_as;
+using test_support::run_as;
+
+constexpr std::chrono::seconds timeout{10};
+const char* const refused = "Runtime error 013 at 0000:0000.";
+const char* const setup_missing = "CONFIG10.VZ not found in current directory.  Copy from original diskette.";
+const char* const bulletin_missing = "Can't find USERFILE.VZ!";
+const char* const setup_done = "Configuration Set-Up Complete";
+const char* const bulletin_done = "Creating VZBG10.TXT";
+const char* const setup_title = "Configuration Set-Up for Version 1.0";
+
+void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
+
+// ---- ACLs in the kernel's binary form ------------------------------------
+
+enum AclTag : std::uint16_t { user_obj = 1, user = 2, group_obj = 4, group = 8, mask = 0x10, other = 0x20 };
+
+struct AclEntry {
+  AclTag tag;
+  std::uint16_t perm;  // 4 read, 2 write, 1 execute
+  std::uint32_t id = 0xffffffff;
+};
+
+// The entries must come in the kernel's order: owner, users, owning group,
+// groups, mask, others.
+std::string acl_bytes(const std::vector<AclEntry>& entries) {
+  std::string out = {2, 0, 0, 0};
+  auto put = [&](std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  for (const AclEntry& e : entries) {
+    put(e.tag, 2);
+    put(e.perm, 2);
+    put(e.id, 4);
+  }
+  return out;
+}
+
+// The xattr's bytes, "" when there is none.
+std::string xattr_of(const std::string& path, const char* name) {
+  char buffer[1024];
+  const ssize_t n = lgetxattr(path.c_str(), name, buffer, sizeof buffer);
+  return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+const char* const access_acl = "system.posix_acl_access";
+const char* const default_acl = "system.posix_acl_default";
+
+// ---- The tree ------------------------------------------------------------
+
+struct Tree {
+  Tree() {
+    if (chmod(top.path.c_str(), 0755) != 0) fail("chmod " + top.path);
+  }
+  std::string at(const std::string& rel) const { return top.file(rel); }
+  std::string game() const { return at("game"); }
+
+  void dir(const std::string& rel, uid_t uid, gid_t gid, mode_t mode) const {
+    if (mkdir(at(rel).c_str(), 0700) != 0) fail("mkdir " + rel);
+    own(rel, uid, gid, mode);
+  }
+  void file(const std::string& rel, const std::string& bytes, uid_t uid, gid_t gid, mode_t mode) const {
+    write_file(at(rel), bytes);
+    own(rel, uid, gid, mode);
+  }
+  void link(const std::string& rel, const std::string& target, uid_t uid = 0, gid_t gid = 0) const {
+    if (symlink(target.c_str(), at(rel).c_str()) != 0) fail("symlink " + rel);
+    if (lchown(at(rel).c_str(), uid, gid) != 0) fail("lchown " + rel);
+  }
+  void device(const std::string& rel) const {  // /dev/null's numbers, private to the tree
+    if (mknod(at(rel).c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) fail("mknod " + rel);
+  }
+  void fifo(const std::string& rel) const {
+    if (mkfifo(at(rel).c_str(), 0666) != 0) fail("mkfifo " + rel);
+  }
+  void acl(const std::string& rel, const char* name, const std::vector<AclEntry>& entries) const {
+    const std::string bytes = acl_bytes(entries);
+    if (setxattr(at(rel).c_str(), name, bytes.data(), bytes.size(), 0) != 0) fail(std::string("setxattr ") + name);
+  }
+  // The usual game folder: root, group mallory, 0775.
+  void shared_game() const { dir("game", 0, mallory.gid, 0775); }
+  // A game folder only root may change.
+  void root_game() const { dir("game", 0, 0, 0755); }
+
+  Folder top;
+
+ private:
+  void own(const std::string& rel, uid_t uid, gid_t gid, mode_t mode) const {
+    if (chown(at(rel).c_str(), uid, gid) != 0) fail("chown " + rel);
+    if (chmod(at(rel).c_str(), mode) != 0) fail("chmod " + rel);  // after chown, which drops set-ID bits
+  }
+};
+
+// Mallory's step: fails the test when it fails.
+void as_mallory(const char* what, const std::function<int()>& step) {
+  const int err = run_as(mallory, step);
+  if (err != 0) throw std::runtime_error(std::string("mallory could not ") + what + ": " + std::strerror(err));
+}
+
+int errno_of(int result) { return result == 0 ? 0 : errno; }
+
+// ---- Snapshots -------------------------------------------------------------
+
+struct Entry {
+  std::string kind{};
+  unsigned mode = 0;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::string data{};  // a file's content, a link's target
+  std::string acl{};   // the access ACL's bytes
+  std::string default_acl{};
+  bool operator==(const Entry&) const = default;
+};
+
+using Snapshot = std::map<std::string, Entry>;
+
+Snapshot snapshot(const std::string& top) {
+  Snapshot s;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(top)) {
+    const std::string path = item.path().string();
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;
+    Entry e{.mode = static_cast<unsigned>(st.st_mode & 07777), .uid = st.st_uid, .gid = st.st_gid};
+    if (S_ISREG(st.st_mode)) {
+      e.kind = "file";
+      e.data = read_file(path).value_or("(unreadable)");
+    } else if (S_ISLNK(st.st_mode)) {
+      e.kind = "link";
+      e.data = std::filesystem::read_symlink(path).string();
+    } else {
+      e.kind = S_ISDIR(st.st_mode) ? "folder" : S_ISCHR(st.st_mode) ? "device" : S_ISFIFO(st.st_mode) ? "fifo" : "other";
+    }
+    if (!S_ISLNK(st.st_mode)) e.acl = xattr_of(path, access_acl);
+    if (S_ISDIR(st.st_mode)) e.default_acl = xattr_of(path, default_acl);
+    s[item.path().lexically_relative(top).string()] = e;
+  }
+  return s;
+}
+
+std::string hex(const std::string& bytes) {
+  std::ostringstream out;
+  for (unsigned char c : bytes) out << "0123456789abcdef"[c >> 4] << "0123456789abcdef"[c & 15];
+  return out.str();
+}
+
+std::string show(const Entry& e) {
+  std::ostringstream out;
+  out << e.kind << " 0" << std::oct << e.mode << std::dec << " " << e.uid << ":" << e.gid;
+  if (e.kind == "file")
+    out << " \"" << escaped(e.data.substr(0, 40)) << (e.data.size() > 40 ? "...\"" : "\"") << " (" << e.data.size() << " bytes)";
+  if (e.kind == "link") out << " -> " << e.data;
+  if (!e.acl.empty()) out << " acl " << hex(e.acl);
+  if (!e.default_acl.empty()) out << " default acl " << hex(e.default_acl);
+  return out.str();
+}
+
+std::string differences(const Snapshot& expected, const Snapshot& actual) {
+  std::string out;
+  for (const auto& [path, e] : expected) {
+    auto it = actual.find(path);
+    if (it == actual.end())
+      out += "\n  gone: " + path + " (should be " + show(e) + ")";
+    else if (!(it->second == e))
+      out += "\n  " + path + " is " + show(it->second) + "\n    should be " + show(e);
+  }
+  for (const auto& [path, e] : actual)
+    if (!expected.contains(path)) out += "\n  new: " + path + " (" + show(e) + ")";
+  return out;
+}
+
+// ---- Opens of devices and FIFOs ------------------------------------------
+
+// Reports every open of the watched nodes while it lives.
+class OpenWatch {
+ public:
+  OpenWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ < 0) fail("inotify_init1");
+  }
+  ~OpenWatch() { close(fd_); }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+
+  void add(const std::string& path) {
+    const int wd = inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_DONT_FOLLOW);
+    if (wd < 0) fail("inotify_add_watch " + path);
+    names_[wd] = path;
+  }
+  // The nodes opened since the last call.
+  std::set<std::string> opened() {
+    std::set<std::string> seen;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* p = buffer; p < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(p);
+        if (event->mask & IN_OPEN) seen.insert(names_[event->wd]);
+        p += sizeof(inotify_event) + event->len;
+      }
+    }
+    return seen;
+  }
+
+ private:
+  int fd_;
+  std::map<int, std::string> names_;
+};
+
+// ---- The programs --------------------------------------------------------
+
+enum class Program { setup, bulletin };
+
+const SaveCase& case_of(Program p) {
+  static const SaveCase setup = setup_case();
+  static const SaveCase bulletin = bulletin_case();
+  return p == Program::setup ? setup : bulletin;
+}
+
+// The player file the bulletin's new content comes from.
+const std::string& players() {
+  static const std::string bytes = [] {
+    Folder folder;
+    prepare(case_of(Program::bulletin), folder);
+    return read_file(folder.file("USERFILE.VZ")).value_or("");
+  }();
+  return bytes;
+}
+
+const std::string& old_of(Program p) { return case_of(p).old_content; }
+const std::string& new_of(Program p) { return case_of(p).new_content; }
+// The file a good run replaces.
+std::string replaced(Program p) { return case_of(p).replaced; }
+
+const char* const needs_root = "the attacks of another account need root (to act as the accounts 65531-65534)";
+
+// ---- The attack table ----------------------------------------------------
+
+struct Attack {
+  std::string name;
+  Program program;
+  std::function<void(const Tree&)> build;  // the tree as the attacker leaves it before the run
+  int status;
+  const char* message;               // what the output holds
+  bool loads = true;                 // setup: the file loads and the title shows; false when refused at the load
+  std::vector<std::string> saved{};  // end holding the new content, their kind, owner, group, mode and ACL kept
+  std::function<void(const Tree&, Snapshot&)> expect{};  // other changes from the snapshot before the run
+  std::function<void(const Tree&)> check{};              // further checks after the run
+  std::optional<Account> runner{};                        // who runs the program; root when empty
+  std::function<void(const Tree&)> between{};            // setup only: after the title shows, before the keys
+  std::vector<std::string> watched{};                     // devices and FIFOs that must never be opened
+};
+
+void PrintTo(const Attack& a, std::ostream* os) { *os << a.name; }
+
+// The bulletin's player file, a plain file in the game folder.
+void plain_players(const Tree& t) { t.file("game/USERFILE.VZ", players(), 0, 0, 0644); }
+
+// The replaced file as a plain file of the given access in the game folder,
+// with the player file beside it for bulletin.
+void plain_replaced(Program p, const Tree& t, uid_t uid, gid_t gid, mode_t mode) {
+  t.file("game/" + replaced(p), old_of(p), uid, gid, mode);
+  if (p == Program::bulletin) plain_players(t);
+}
+
+const char* done_of(Program p) { return p == Program::setup ? setup_done : bulletin_done; }
+std::string suffix(Program p) { return p == Program::setup ? "_setup" : "_bulletin"; }
+
+void mallory_cannot_read(const Tree& t, const std::string& rel) {
+  EXPECT_EQ(open_error_as(mallory, t.at(rel), O_RDONLY), EACCES) << "mallory can open " << rel;
+}
+
+// Rows about the file a run replaces, for each program.
+std::vector<Attack> replacement_rows() {
+  std::vector<Attack> rows;
+  for (Program p : {Program::setup, Program::bulletin}) {
+    const std::string file = replaced(p);
+    const std::string name = "game/" + file;
+    const std::string s = suffix(p);
+    const bool setup = p == Program::setup;
+
+    // Plain files of a folder the group may write: no link, nothing checked.
+    rows.push_back({.name = "PlainFilesInASharedFolder" + s, .program = p,
+                    .build = [p](const Tree& t) {
+                      t.shared_game();
+                      plain_replaced(p, t, 0, 0, 0644);
+                    },
+                    .status = 0, .message = done_of(p), .saved = {name}});
+    // The sysop's own links in a folder only root may change, or in a
+    // sticky one.
+    rows.push_back({.name = "OwnLinksInARootFolder" + s, .program = p,
+                    .build = [p, file](const Tree& t) {
+                      t.root_game();
+                      t.dir("game/store", 0, 0, 0755);
+                      t.file("game/store/" + file, old_of(p), 0, 0, 0644);
+                      t.link("game/" + file, "store/" + file);
+                      if (p == Program::bulletin) {
+                        t.file("game/store/USERFILE.VZ", players(), 0, 0, 0644);
+                        t.link("game/USERFILE.VZ", "store/USERFILE.VZ");
+                      }
+                    },
+                    .status = 0, .message = done_of(p), .saved = {"game/store/" + file}});
+    rows.push_back({.name = "OwnLinkInAStickyFolder" + s, .program = p,
+                    .build = [p, file](const Tree& t) {
+                      t.dir("game", 0, 0, 01777);
+                      t.dir("store", 0, 0, 0755);
+                      t.file("store/" + file, old_of(p), 0, 0, 0644);
+                      t.link("game/" + file, "../store/" + file);
+                      if (p == Program::bulletin) plain_players(t);
+                    },
+                    .status = 0, .message = done_of(p), .saved = {"store/" + file}});
+
+    // A link to a folder on the way (name -> hall/via/name, hall/via ->
+    // ../store): followed only when hall is root's alone.
+    for (bool shared_hall : {true, false}) {
+      rows.push_back({.name = (shared_hall ? "FolderLinkInASharedFolderOnTheWay" : "FolderLinkInARootFolderOnTheWay") + s,
+                      .program = p,
+                      .build = [p, file, shared_hall](const Tree& t) {
+                        t.root_game();
+                        t.dir("game/hall", 0, shared_hall ? mallory.gid : 0, shared_hall ? 0775 : 0755);
+                        t.dir("game/store", 0, 0, 0755);
+                        t.file("game/store/" + file, old_of(p), 0, 0, 0644);
+                        t.link("game/hall/via", "../store");
+                        t.link("game/" + file, "hall/via/" + file);
+                        if (p == Program::bulletin) plain_players(t);
+                      },
+                      .status = shared_hall ? 13 : 0, .message = shared_hall ? refused : done_of(p),
+                      .loads = !(shared_hall && setup),
+                      .saved = shared_hall ? std::vector<std::string>{} : std::vector<std::string>{"game/store/" + file}});
+    }
+    // The same links, both in the shared game folder.
+    rows.push_back({.name = "FolderLinkInTheSharedGameFolder" + s, .program = p,
+                    .build = [p, file](const Tree& t) {
+                      t.shared_game();
+                      t.dir("game/store", 0, 0, 0755);
+                      t.file("game/store/" + file, old_of(p), 0, 0, 0644);
+                      t.link("game/via", "store");
+                      t.link("game/" + file, "via/" + file);
+                      if (p == Program::bulletin) plain_players(t);
+                    },
+                    .status = 13, .message = refused, .loads = !setup});
+
+    // The ACL stays as it was: a user entry and its mask (the mode shows
+    // 0660), with the owner and group.
+    rows.push_back({.name = "AclOwnerAndGroupKept" + s, .program = p,
+                    .build = [p, name](const Tree& t) {
+                      t.shared_game();
+                      plain_replaced(p, t, 0, 50, 0600);
+                      t.acl(name, access_acl, {{user_obj, 6}, {user, 6, bbs.uid}, {group_obj, 0}, {mask, 6}, {other, 0}});
+                      struct stat st;
+                      if (stat(t.at(name).c_str(), &st) != 0 || (st.st_mode & 07777) != 0660) fail("the ACL's mask");
+                    },
+                    .status = 0, .message = done_of(p), .saved = {name}});
+    // The folder's default ACL is not put on the new file.
+    rows.push_back({.name = "NoFolderDefaultAclAdded" + s, .program = p,
+                    .build = [p](const Tree& t) {
+                      t.shared_game();
+                      plain_replaced(p, t, 0, 0, 0600);
+                      t.acl("game", default_acl, {{user_obj, 7}, {user, 4, mallory.uid}, {group_obj, 7}, {mask, 7}, {other, 5}});
+                    },
+                    .status = 0, .message = done_of(p), .saved = {name},
+                    .check = [name](const Tree& t) { mallory_cannot_read(t, name); }});
+
+    // A member of the game's group saves a file of that group: the group stays.
+    rows.push_back({.name = "GroupKeptByAMember" + s, .program = p,
+                    .build = [p](const Tree& t) {
+                      t.dir("game", alice.uid, alice.gid, 0755);
+                      plain_replaced(p, t, alice.uid, doors, 0640);
+                    },
+                    .status = 0, .message = done_of(p), .saved = {name}, .runner = alice});
+    // In a set-group-ID folder the file keeps its own group, not the folder's.
+    rows.push_back({.name = "OwnGroupKeptInASetGroupIdFolder" + s, .program = p,
+                    .build = [p](const Tree& t) {
+                      t.dir("game", alice.uid, doors, 02775);
+                      plain_replaced(p, t, alice.uid, alice.gid, 0640);
+                    },
+                    .status = 0, .message = done_of(p), .saved = {name}, .runner = alice});
+    // A member cannot give the new file another account's ownership: the
+    // save is refused and the file stays.
+    rows.push_back({.name = "MemberSavingAnotherAccountsFileIsRefused" + s, .program = p,
+                    .build = [p](const Tree& t) {
+                      t.dir("game", 0, doors, 0775);
+                      plain_replaced(p, t, bbs.uid, doors, 0660);
+                    },
+                    .status = 13, .message = refused, .runner = alice});
+
+    // A hard link to a set-user-ID program: the new file is a file of its
+    // own without the set-ID bits, and the program stays as it was.
+    rows.push_back({.name = "HardLinkToASetUserIdFile" + s, .program = p,
+                    .build = [p, name](const Tree& t) {
+                      t.shared_game();
+                      t.dir("bin", 0, 0, 0755);
+                      t.file("bin/tool", old_of(p), 0, 0, 04755);
+                      if (::link(t.at("bin/tool").c_str(), t.at(name).c_str()) != 0) fail("link");
+                      if (p == Program::bulletin) plain_players(t);
+                    },
+                    .status = 0, .message = done_of(p),
+                    .expect = [p, name](const Tree&, Snapshot& s) {
+                      s[name].mode = 0755;
+                      s[name].data = new_of(p);
+                    },
+                    .check = [name](const Tree& t) {
+                      struct stat a, b;
+                      ASSERT_EQ(stat(t.at(name).c_str(), &a), 0);
+                      ASSERT_EQ(stat(t.at("bin/tool").c_str(), &b), 0);
+                      EXPECT_NE(a.st_ino, b.st_ino) << "still the set-user-ID program's file";
+                    }});
+  }
+  return rows;
+}
+
+// A root link moved by mallory, and links of hers.
+std::vector<Attack> link_rows() {
+  return {
+      // Root's link to the shared player file, renamed by mallory to the
+      // bulletin's name, with a player file of hers in its place.
+      {.name = "RootLinkMovedToTheBulletin", .program = Program::bulletin,
+       .build = [](const Tree& t) {
+         t.shared_game();
+         t.dir("data", 0, 0, 0755);
+         t.file("data/USERFILE.VZ", players(), 0, 0, 0644);
+         t.link("game/USERFILE.VZ", "../data/USERFILE.VZ");
+         const std::string game = t.game();
+         const std::string& bytes = players();
+         as_mallory("move the link", [&] {
+           if (rename((game + "/USERFILE.VZ").c_str(), (game + "/VZBG10.TXT").c_str()) != 0) return errno;
+           write_file(game + "/USERFILE.VZ", bytes);
+           return 0;
+         });
+       },
+       .status = 13, .message = refused},
+      // Root's link to a file in a root-only folder, renamed to CONFIG10.VZ.
+      {.name = "RootLinkMovedToTheConfig", .program = Program::setup,
+       .build = [](const Tree& t) {
+         t.shared_game();
+         t.dir("secret", 0, 0, 0700);
+         t.file("secret/settings", old_of(Program::setup), 0, 0, 0600);
+         t.link("game/settings.lnk", "../secret/settings");
+         const std::string game = t.game();
+         as_mallory("move the link", [&] {
+           return errno_of(rename((game + "/settings.lnk").c_str(), (game + "/CONFIG10.VZ").c_str()));
+         });
+       },
+       .status = 13, .message = refused, .loads = false},
+      // Root's link to a player file, renamed to the player file's name.
+      {.name = "RootLinkMovedToThePlayerFile", .program = Program::bulletin,
+       .build = [](const Tree& t) {
+         t.shared_game();
+         t.dir("data", 0, 0, 0755);
+         t.file("data/players.dat", players(), 0, 0, 0644);
+         t.link("game/players.lnk", "../data/players.dat");
+         const std::string game = t.game();
+         as_mallory("move the link", [&] {
+           return errno_of(rename((game + "/players.lnk").c_str(), (game + "/USERFILE.VZ").c_str()));
+         });
+       },
+       .status = 13, .message = refused},
+      // Mallory's links to files only root may read: no bulletin with their
+      // names, no settings shown.
+      {.name = "ForeignLinkToARootOnlyPlayerFile", .program = Program::bulletin,
+       .build = [](const Tree& t) {
+         t.shared_game();
+         t.dir("vault", 0, 0, 0700);
+         t.file("vault/USERFILE.VZ", players(), 0, 0, 0600);
+         const std::string game = t.game();
+         as_mallory("plant a link",
+                    [&] { return errno_of(symlink("../vault/USERFILE.VZ", (game + "/USERFILE.VZ").c_str())); });
+       },
+       .status = 13, .message = refused},
+      {.name = "ForeignLinkToARootOnlyConfig", .program = Program::setup,
+       .build = [](const Tree& t) {
+         t.shared_game();
+         t.dir("vault", 0, 0, 0700);
+         t.file("vault/CONFIG10.VZ", old_of(Program::setup), 0, 0, 0600);
+         const std::string game = t.game();
+         as_mallory("plant a link",
+                    [&] { return errno_of(symlink("../vault/CONFIG10.VZ", (game + "/CONFIG10.VZ").c_str())); });
+       },
+       .status = 13, .message = refused, .loads = false},
+  };
+}
+
+// Devices and FIFOs, at the name or behind a trusted link: never opened.
+std::vector<Attack> node_rows() {
+  auto make_node = [](const Tree& t, const std::string& rel, bool fifo) {
+    if (fifo)
+      t.fifo(rel);
+    else
+      t.device(rel);
+  };
+  auto trusted_link_to = [make_node](const std::string& name, bool fifo) {
+    return [make_node, name, fifo](const Tree& t) {
+      t.root_game();
+      t.dir("nodes", 0, 0, 0755);
+      make_node(t, "nodes/node", fifo);
+      t.link("game/" + name, "../nodes/node");
+    };
+  };
+  auto at_the_name = [make_node](const std::string& name, bool fifo) {
+    return [make_node, name, fifo](const Tree& t) {
+      t.shared_game();
+      if (name == "VZBG10.TXT") plain_players(t);
+      make_node(t, "game/" + name, fifo);
+    };
+  };
+  std::vector<Attack> rows;
+  for (bool fifo : {false, true}) {
+    const std::string kind = fifo ? "Fifo" : "Device";
+    rows.push_back({.name = "TrustedLinkToA" + kind + "AtThePlayerFile", .program = Program::bulletin,
+                    .build = trusted_link_to("USERFILE.VZ", fifo), .status = 0, .message = bulletin_missing,
+                    .watched = {"nodes/node"}});
+    rows.push_back({.name = "TrustedLinkToA" + kind + "AtTheConfig", .program = Program::setup,
+                    .build = trusted_link_to("CONFIG10.VZ", fifo), .status = 0, .message = setup_missing,
+                    .loads = false, .watched = {"nodes/node"}});
+    rows.push_back({.name = kind + "AtThePlayerFile", .program = Program::bulletin,
+                    .build = at_the_name("USERFILE.VZ", fifo), .status = 0, .message = bulletin_missing,
+                    .watched = {"game/USERFILE.VZ"}});
+    rows.push_back({.name = kind + "AtTheConfig", .program = Program::setup, .build = at_the_name("CONFIG10.VZ", fifo),
+                    .status = 0, .message = setup_missing, .loads = false, .watched = {"game/CONFIG10.VZ"}});
+    rows.push_back({.name = kind + "AtTheBulletin", .program = Program::bulletin,
+                    .build = at_the_name("VZBG10.TXT", fifo), .status = 13, .message = refused,
+                    .watched = {"game/VZBG10.TXT"}});
+  }
+  return rows;
+}
+
+// Mallory swaps root's CONFIG10.VZ between setup's load and its save.
+std::vector<Attack> swap_rows() {
+  auto secret_config = [](const Tree& t) {
+    t.shared_game();
+    t.file("game/CONFIG10.VZ", old_of(Program::setup), 0, 0, 0600);
+    t.dir("data", 0, 0, 0755);
+    t.file("data/target", "root's own file\n", 0, 0, 0644);
+  };
+  return {
+      {.name = "EmptyFileOfHersBetweenLoadAndSave", .program = Program::setup, .build = secret_config, .status = 0,
+       .message = setup_done, .saved = {"game/CONFIG10.VZ"},
+       .check = [](const Tree& t) { mallory_cannot_read(t, "game/CONFIG10.VZ"); },
+       .between = [](const Tree& t) {
+         const std::string path = t.at("game/CONFIG10.VZ");
+         as_mallory("swap the file", [&] {
+           if (unlink(path.c_str()) != 0) return errno;
+           const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+           if (fd < 0) return errno;
+           const int err = errno_of(fchmod(fd, 0666));
+           close(fd);
+           return err;
+         });
+       }},
+      {.name = "LinkOfHersBetweenLoadAndSave", .program = Program::setup, .build = secret_config, .status = 13,
+       .message = refused,
+       .expect = [](const Tree&, Snapshot& s) {
+         s["game/CONFIG10.VZ"] = Entry{.kind = "link", .mode = 0777, .uid = mallory.uid, .gid = mallory.gid,
+                                       .data = "../data/target"};
+       },
+       .between = [](const Tree& t) {
+         const std::string path = t.at("game/CONFIG10.VZ");
+         as_mallory("swap the file", [&] {
+           if (unlink(path.c_str()) != 0) return errno;
+           return errno_of(symlink("../data/target", path.c_str()));
+         });
+       }},
+  };
+}
+
+std::string attack_name(const ::testing::TestParamInfo<Attack>& info) { return info.param.name; }
+
+class Attacks : public ::testing::TestWithParam<Attack> {};
+
+TEST_P(Attacks, EndAsTheRowSays) {
+  if (geteuid() != 0) GTEST_SKIP() << needs_root;
+  const Attack& a = GetParam();
+  const SaveCase& c = case_of(a.program);
+  Tree t;
+  a.build(t);
+  OpenWatch watch;
+  for (const std::string& rel : a.watched) watch.add(t.at(rel));
+  const Snapshot before = snapshot(t.top.path);
+
+  ChildOptions options{.input = a.program == Program::setup ? c.input : "", .timeout = timeout, .account = a.runner};
+  if (a.between) {
+    options.wait_for = setup_title;
+    options.before_input = [&] { a.between(t); };
+  }
+  const ChildResult run = run_child(c.program, t.game(), options);
+  const std::set<std::string> opened = watch.opened();
+  const Snapshot after = snapshot(t.top.path);
+
+  if (run.timed_out) {
+    ADD_FAILURE() << "still running after " << timeout.count() << " s, killed; output so far:\n" << run.output;
+  } else {
+    const bool status_ok = run.exited && run.status == a.status;
+    EXPECT_TRUE(status_ok) << describe(run) << ", expected exit " << a.status << "; output:\n" << run.output;
+    const std::string shown = status_ok ? ":\n" + run.output : "";
+    EXPECT_NE(run.output.find(a.message), std::string::npos) << "no \"" << a.message << "\" in the output" << shown;
+    const std::optional<int> error = reported_error(run.output);
+    EXPECT_EQ(error, a.status == 13 ? std::optional<int>(13) : std::nullopt) << "the run-time error reported" << shown;
+    if (a.program == Program::setup) {
+      EXPECT_EQ(run.output.find(setup_title) != std::string::npos, a.loads)
+          << (a.loads ? "the title never showed" : "the title showed: the file loaded") << shown;
+    }
+  }
+  for (const std::string& rel : a.watched) EXPECT_FALSE(opened.contains(t.at(rel))) << rel << " was opened";
+
+  Snapshot expected = before;
+  for (const std::string& rel : a.saved) {
+    ASSERT_TRUE(expected.contains(rel)) << rel << " was not there before the run";
+    expected[rel].kind = "file";
+    expected[rel].data = c.new_content;
+  }
+  if (a.expect) a.expect(t, expected);
+  EXPECT_EQ(differences(expected, after), "");
+  if (a.check) a.check(t);
+
+  // The watch sees an open when there is one.
+  for (const std::string& rel : a.watched) {
+    const int fd = open(t.at(rel).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << rel << ": " << std::strerror(errno);
+    close(fd);
+    EXPECT_TRUE(watch.opened().contains(t.at(rel))) << "the watch on " << rel << " missed an open";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, Attacks, ::testing::ValuesIn(link_rows()), attack_name);
+INSTANTIATE_TEST_SUITE_P(Nodes, Attacks, ::testing::ValuesIn(node_rows()), attack_name);
+INSTANTIATE_TEST_SUITE_P(Swaps, Attacks, ::testing::ValuesIn(swap_rows()), attack_name);
+INSTANTIATE_TEST_SUITE_P(Replacements, Attacks, ::testing::ValuesIn(replacement_rows()), attack_name);
+
+// ---- Standard descriptors closed at start ----------------------------------
+
+struct ClosedCase {
+  const char* name;
+  Program program;
+  std::vector<int> closed;
+  int status;
+  bool saves;  // the replaced file ends holding the new content
+};
+
+void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosedDescriptors : public ::testing::TestWithParam<ClosedCase> {};
+
+TEST_P(ClosedDescriptors, AreOpenedOnTheNullDevice) {
+  const ClosedCase& row = GetParam();
+  const SaveCase& c = case_of(row.program);
+  Folder folder;
+  prepare(c, folder);
+  // setup's keys would save, but it reads none: it meets the end of its input.
+  const ChildResult run = run_child(c.program, folder.path, {.input = c.input, .timeout = timeout, .closed = row.closed});
+  EXPECT_FALSE(run.timed_out) << "still running after " << timeout.count() << " s, killed; output:\n" << run.output;
+  EXPECT_TRUE(run.exited && run.status == row.status) << describe(run) << ", expected exit " << row.status
+                                                      << "; output:\n" << run.output;
+  EXPECT_EQ(row.saves ? check_saved(c, folder) : check_untouched(c, folder), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandardDescriptors, ClosedDescriptors,
+    ::testing::Values(ClosedCase{"SetupWithoutInput", Program::setup, {0}, 255, false},
+                      ClosedCase{"BulletinWithoutOutput", Program::bulletin, {1}, 0, true},
+                      ClosedCase{"BulletinWithoutOutputOrErrors", Program::bulletin, {1, 2}, 0, true}),
+    [](const ::testing::TestParamInfo<ClosedCase>& info) { return std::string(info.param.name); });
+
+// ---- Runs killed in the middle of a save -----------------------------------
+
+std::vector<std::string> temporaries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::string& n : entries_of(folder))
+    if (n.rfind(".CONFIG10.VZ.", 0) == 0) names.push_back(n);
+  return names;
+}
+
+// The shim stops setup at a call on its temporary file until go exists.
+struct Stop {
+  const char* name;
+  const char* op;
+};
+
+void PrintTo(const Stop& s, std::ostream* os) { *os << s.name; }
+
+class KilledSave : public ::testing::TestWithParam<Stop> {};
+
+TEST_P(KilledSave, LeavesATemporaryThatTheNextLoadRemoves) {
+  if (geteuid() != 0) GTEST_SKIP() << needs_root;
+  const SaveCase& c = case_of(Program::setup);
+  Tree t;
+  t.shared_game();
+  t.file("game/CONFIG10.VZ", c.old_content, 0, 0, 0644);
+  const std::string log = t.at("shim.log");
+  std::vector<std::string> seen;
+  const ChildResult killed = run_child(
+      c.program, t.game(),
+      {.input = c.input, .env = shim_env(std::string("match=.CONFIG10.VZ.;stop=") + GetParam().op + ";go=" +
+                                         t.at("never") + ";log=" + log),
+       .timeout = timeout,
+       .while_running = [&](pid_t pid) {
+         if (read_file(log).value_or("").find("stop ") == std::string::npos) return false;
+         seen = temporaries(t.game());
+         kill(pid, SIGKILL);
+         return true;
+       }});
+  ASSERT_TRUE(killed.signalled && killed.signal == SIGKILL)
+      << describe(killed) << ": not stopped at its temporary's " << GetParam().op << "; log:\n"
+      << read_file(log).value_or("(none)") << "\noutput:\n" << killed.output;
+  EXPECT_EQ(seen.size(), 1u) << "temporaries while stopped";
+  EXPECT_EQ(read_file(t.at("game/CONFIG10.VZ")), c.old_content);
+
+  // A run that only loads and meets the end of its input.
+  const ChildResult next = run_child(c.program, t.game(), {.timeout = timeout});
+  EXPECT_TRUE(next.exited && next.status == 255) << describe(next) << "\n" << next.output;
+  EXPECT_EQ(unexpected_entries(t.game(), {"CONFIG10.VZ"}), "");
+  EXPECT_EQ(read_file(t.at("game/CONFIG10.VZ")), c.old_content);
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, KilledSave,
+                         ::testing::Values(Stop{"AtItsFirstWrite", "write"}, Stop{"AtItsSync", "fsync"},
+                                           Stop{"AtItsRename", "rename"}),
+                         [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
+
+// A second setup loads and saves while the first is stopped in its save:
+// the first one's temporary stays while it lives, and its save comes last.
+TEST(SecondSetup, LeavesTheLiveTemporaryOfAnotherAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << needs_root;
+  const SaveCase& c = case_of(Program::setup);
+  Tree t;
+  t.shared_game();
+  t.file("game/CONFIG10.VZ", c.old_content, 0, 0, 0644);
+  const std::string log = t.at("shim.log");
+  const std::string go = t.at("go");
+  Config second = sample_config();
+  second.texts[new_users_validated] = "Y";
+  second.texts[complex_name] = "Other Hall";
+
+  bool stopped = false;
+  std::vector<std::string> live;
+  ChildResult other;
+  std::optional<std::string> between_saves;
+  bool live_stayed = false;
+  const ChildResult first = run_child(
+      c.program, t.game(),
+      {.input = c.input, .env = shim_env("match=.CONFIG10.VZ.;stop=fsync;go=" + go + ";log=" + log),
+       .timeout = timeout,
+       .while_running = [&](pid_t) {
+         if (read_file(log).value_or("").find("stop ") == std::string::npos) return false;
+         stopped = true;
+         live = temporaries(t.game());
+         other = run_child(c.program, t.game(), {.input = "x46Other Hall\r00", .timeout = timeout});
+         between_saves = read_file(t.at("game/CONFIG10.VZ"));
+         live_stayed = !live.empty() && temporaries(t.game()) == live;
+         write_file(go, "");
+         return true;
+       }});
+  ASSERT_TRUE(stopped) << describe(first) << ": never stopped at its temporary's sync; output:\n" << first.output;
+  EXPECT_EQ(live.size(), 1u) << "temporaries of the stopped run";
+  EXPECT_TRUE(other.exited && other.status == 0) << "second setup: " << describe(other) << "\n" << other.output;
+  EXPECT_EQ(between_saves, config_text(second)) << "the second setup's save";
+  EXPECT_TRUE(live_stayed) << "the live temporary went while its setup was stopped";
+  EXPECT_TRUE(first.exited && first.status == 0) << describe(first) << "\n" << first.output;
+  EXPECT_EQ(read_file(t.at("game/CONFIG10.VZ")), c.new_content) << "the first setup's save";
+  EXPECT_EQ(unexpected_entries(t.game(), {"CONFIG10.VZ"}), "");
+}
+
+}  // namespace
+}  // namespace reliability

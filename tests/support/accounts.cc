@@ -1,0 +1,40 @@
+#include "accounts.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace test_support {
+
+bool become(const Account& account) {
+  return setgroups(account.groups.size(), account.groups.empty() ? nullptr : account.groups.data()) == 0 &&
+         setgid(account.gid) == 0 && setuid(account.uid) == 0 && geteuid() == account.uid;
+}
+
+int run_as(const Account& account, const std::function<int()>& step) {
+  const pid_t pid = fork();
+  if (pid < 0) return 127;
+  if (pid == 0) {
+    if (!become(account)) _exit(126);
+    const int result = step();
+    _exit(result < 0 || result > 125 ? 125 : result);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 127;
+}
+
+int open_error_as(const Account& account, const std::string& path, int flags) {
+  return run_as(account, [&] {
+    const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno;
+    close(fd);
+    return 0;
+  });
+}
+
+}  // namespace test_support
