@@ -1,6 +1,46 @@
 // bulletin: writes the top-ten bulletin VZBG10.TXT from the player file
-// USERFILE.VZ in the current folder. Arguments are ignored.
+// USERFILE.VZ in the current folder. "--help" and "--version" only print;
+// other arguments are ignored.
 #include "bulletin/run_bulletin.h"
+#include "console/command_line.h"
 #include "console/console.h"
 
-int main() { return console::run(bulletin::run_bulletin, console::KeyInput::none); }
+namespace {
+
+std::string usage() {
+  const std::string& name = console::program_name();
+  return "Usage: " + name + " [--help | --version]\n"
+         "\n"
+         "Writes the top-ten bulletin VZBG10.TXT from the game's player file\n"
+         "USERFILE.VZ, both in the current folder, so run it in the game's folder\n"
+         "(for example from the board's nightly event). It asks nothing. Other\n"
+         "arguments are ignored.\n"
+         "\n"
+         "Exit status:\n"
+         "  0      bulletin written, or USERFILE.VZ not found\n"
+         "  13     access denied: an unreadable or read-only file, another account's\n"
+         "         file, or a link that is not followed (the old bulletin is kept)\n"
+         "  100    USERFILE.VZ is shorter than 200 records (no bulletin written)\n"
+         "  101    the disk is full (the old bulletin is kept)\n"
+         "  255    Ctrl-C (the old bulletin is kept)\n"
+         "  other  the system's error number, as in \"Runtime error NNN\"\n"
+         "\n"
+         "Manual: man skarnvel-bulletin (package); skarnvel-bulletin.1 (Linux\n"
+         "archive)"
+         " or BULLETIN.TXT (Windows ZIP) beside the program.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  console::set_program_name(argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? argv[0] : "bulletin");
+  switch (console::command_of(argc, argv)) {
+    case console::Command::help:
+      return console::print_text(usage());
+    case console::Command::version:
+      return console::print_text(console::program_name() + " " + TOOLS_VERSION + "\n");
+    case console::Command::run:
+      break;
+  }
+  return console::run(bulletin::run_bulletin, console::KeyInput::none);
+}

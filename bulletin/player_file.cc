@@ -61,6 +61,13 @@ namespace {
                                                                   console::program_name()));
 }
 
+// The whole records in a file whose record failed_at came short: those
+// before it, which were read, and record 0 when it is whole.
+int whole_records(game_files::InputFile& file, int failed_at) {
+  unsigned char record[record_size];
+  return failed_at > 1 || file.read_at(0, record, record_size) == 0 ? failed_at : 0;
+}
+
 }  // namespace
 
 bool read_players(PlayerTable& players) {
@@ -73,10 +80,9 @@ bool read_players(PlayerTable& players) {
   for (int i = 1; i <= player_count; ++i) {
     const std::uint64_t offset = static_cast<std::uint64_t>(i) * record_size;
     const int e = file.read_at(offset, buffer, record_size);
-    // Record i came short: the file holds records 0 to i - 1 whole.
     if (e == game_files::error::short_read) {
-      console::run_time_error(e, name + " holds " + std::to_string(i) + " of the " + std::to_string(player_count + 1) +
-                                     " records it needs");
+      console::run_time_error(e, name + " holds " + std::to_string(whole_records(file, i)) + " of the " +
+                                     std::to_string(player_count + 1) + " records it needs");
     }
     if (e != 0) file_failed(name, {e});
     players[i - 1] = decode_player(Record(buffer));

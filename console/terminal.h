@@ -17,6 +17,10 @@ namespace console::terminal {
 // cannot be opened, the descriptor stays closed.
 void fill_closed_standard_streams();
 
+// True for the platform's own switch that asks a program for its usage
+// besides "--help" and "-h" ("/?" on Windows).
+bool is_help_switch(std::string_view argument);
+
 // Takes over the terminal. With raw_keys, saves its mode and sets raw mode
 // when the input is a terminal; without, the terminal keeps its own line
 // settings, so its break key stays in force. Installs what reports the

@@ -241,6 +241,8 @@ Wait read_plain_keys(DecodedKeys& keys) {
 
 }  // namespace
 
+bool is_help_switch(std::string_view argument) { return argument == "/?"; }
+
 // A missing standard handle is never taken by a file opened later: Windows
 // sets the standard handles only on request (SetStdHandle), and the console
 // code here checks each handle it uses.

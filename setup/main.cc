@@ -1,6 +1,44 @@
 // setup: edits the game's configuration file CONFIG10.VZ in the current
-// folder. Arguments are ignored.
+// folder. "--help" and "--version" only print; other arguments are ignored.
+#include "console/command_line.h"
 #include "console/console.h"
 #include "setup/screens.h"
 
-int main() { return console::run(setup::run_setup); }
+namespace {
+
+std::string usage() {
+  const std::string& name = console::program_name();
+  return "Usage: " + name + " [--help | --version]\n"
+         "\n"
+         "Edits the game's configuration file CONFIG10.VZ in the current folder, so\n"
+         "run it in the game's folder. It reads CONFIG10.VZ at the start, shows the\n"
+         "settings in four menus on an 80x25 screen, and writes the file back when\n"
+         "you leave the main menu with 0. Other arguments are ignored.\n"
+         "\n"
+         "Exit status:\n"
+         "  0      saved, or CONFIG10.VZ not found\n"
+         "  13     access denied: a read-only file, another account's file, or a link\n"
+         "         that is not followed (the old file is kept)\n"
+         "  101    the disk is full (the old file is kept)\n"
+         "  106    an answer or a number line is not a whole number (nothing saved)\n"
+         "  255    Ctrl-C or the end of the keys (nothing saved)\n"
+         "  other  the system's error number, as in \"Runtime error NNN\"\n"
+         "\n"
+         "Manual: man skarnvel-setup (package); skarnvel-setup.1 (Linux archive)\n"
+         "or SETUP.TXT (Windows ZIP) beside the program.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  console::set_program_name(argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? argv[0] : "setup");
+  switch (console::command_of(argc, argv)) {
+    case console::Command::help:
+      return console::print_text(usage());
+    case console::Command::version:
+      return console::print_text(console::program_name() + " " + TOOLS_VERSION + "\n");
+    case console::Command::run:
+      break;
+  }
+  return console::run(setup::run_setup);
+}

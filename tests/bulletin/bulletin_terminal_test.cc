@@ -52,8 +52,9 @@ TEST(BulletinTerminal, ShowsTheRunTimeErrorUnderTheFirstLine) {
   EXPECT_EQ(end->code, 100);
   EXPECT_EQ(s.row_text(1), "Reading USERFILE.VZ");
   EXPECT_EQ(s.row_text(2), "Runtime error 100 at 0000:0000.");
-  EXPECT_EQ(s.row_text(3), "");
-  EXPECT_EQ(s.cursor(), (pty_test::CursorPos{1, 3}));
+  EXPECT_EQ(s.row_text(3), "bulletin: USERFILE.VZ holds 0 of the 200 records it needs");
+  EXPECT_EQ(s.row_text(4), "");
+  EXPECT_EQ(s.cursor(), (pty_test::CursorPos{1, 4}));
 }
 
 }  // namespace

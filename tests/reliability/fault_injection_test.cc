@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Each write to standard output fails in turn (the report that follows can
 // be written, so its number can be compared with the status). Before the
 // file is replaced the old one stays; a failure after the replacement may
-// only find the new file complete.
+// only find the new file complete. No failed write ends with status 0.
 TEST_P(SaveFaults, EveryWriteToStandardOutputFailsInTurn) {
   const SaveCase c = save_case(GetParam());
   int writes = 0;
@@ -229,12 +229,19 @@ TEST_P(SaveFaults, EveryWriteToStandardOutputFailsInTurn) {
       const std::string new_files = check_saved(c, folder);
       bool ok = run.exited;
       EXPECT_TRUE(run.exited) << where << ": " << describe(run);
-      if (run.exited && run.status == 0) {
-        // Only the line end given when the program ends, after its work is
-        // done, goes unchecked: nothing is left to fail then.
-        ok = nth == writes && new_files.empty();
-        EXPECT_EQ(nth, writes) << where << ": a failed write went unnoticed:\n" << run.output;
+      if (nth == writes) {
+        // The line end given when the program ends, after its work is done:
+        // the work stays done, and the run ends with the failure and its
+        // reason on standard error.
+        const bool status_ok = run.status == fault.status || (fault.error == ENOSPC && run.status == 101);
+        const bool reason_ok = run.output.find(c.name + ": standard output: ") != std::string::npos;
+        ok = ok && status_ok && reason_ok && new_files.empty();
+        EXPECT_TRUE(status_ok) << where << ": " << describe(run);
+        EXPECT_TRUE(reason_ok) << where << ": no reason in:\n" << escaped(run.output);
         EXPECT_EQ(new_files, "") << where;
+      } else if (run.exited && run.status == 0) {
+        ok = false;
+        ADD_FAILURE() << where << ": a failed write went unnoticed:\n" << run.output;
       } else {
         const std::optional<int> reported = reported_error(run.output);
         const bool status_ok = run.status == fault.status || (fault.error == ENOSPC && run.status == 101);

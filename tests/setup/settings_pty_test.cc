@@ -225,9 +225,11 @@ TEST(SettingsTerminal, NumberAnswerThatIsNoWholeNumberEndsWithError106AndSavesNo
   ASSERT_TRUE(s.send("424a\r"));
   ASSERT_TRUE(exits_with(s, 106));
   EXPECT_EQ(s.row_text(19), "Minutes per caller each login? (45) -/\\-: 4a");
-  // The report ends its line: the shell's prompt comes at the next row.
+  // The report ends its line; the reason follows on standard error, once
+  // the terminal is given back, and the shell's prompt comes after it.
   EXPECT_EQ(s.row_text(20), "Runtime error 106 at 0000:0000.");
-  EXPECT_EQ(s.cursor(), (pty_test::CursorPos{1, 21}));
+  EXPECT_EQ(s.row_text(21), "setup: \"4a\" is not a whole number: nothing saved");
+  EXPECT_EQ(s.cursor(), (pty_test::CursorPos{1, 22}));
   EXPECT_EQ(run.config(), config_lines(loaded_lines));
   EXPECT_TRUE(mode_restored(s));
 }

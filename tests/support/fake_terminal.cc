@@ -26,6 +26,8 @@ bool request_due() {
 
 }  // namespace
 
+bool is_help_switch(std::string_view argument) { return argument == "/?"; }  // as on Windows
+
 void fill_closed_standard_streams() {}  // the fake has no descriptors
 
 void open(bool) {

@@ -1,0 +1,27 @@
+#include "console/command_line.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "console/terminal.h"
+#include "game_files/error_numbers.h"
+
+namespace console {
+
+Command command_of(int argc, const char* const* argv) {
+  if (argc < 2 || argv[1] == nullptr) return Command::run;
+  const std::string_view first = argv[1];
+  if (first == "--help" || first == "-h" || terminal::is_help_switch(first)) return Command::help;
+  if (first == "--version") return Command::version;
+  return Command::run;
+}
+
+int print_text(std::string_view text) {
+  errno = 0;
+  bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  written = std::fflush(stdout) == 0 && written;
+  if (written) return 0;
+  return errno == ENOSPC ? game_files::error::short_write : errno != 0 ? errno : game_files::error::short_write;
+}
+
+}  // namespace console
