@@ -343,6 +343,17 @@ std::vector<Attack> replacement_rows() {
                       }
                     },
                     .status = 0, .message = done_of(p), .saved = {"game/store/" + file}});
+    // A sysop who is not root: a link of hers in a folder only she may
+    // change, with an absolute target, is followed.
+    rows.push_back({.name = "SysopsOwnAbsoluteLinkInHerFolder" + s, .program = p,
+                    .build = [p, file](const Tree& t) {
+                      t.dir("game", alice.uid, alice.gid, 0755);
+                      t.dir("store", alice.uid, alice.gid, 0755);
+                      t.file("store/" + file, old_of(p), alice.uid, alice.gid, 0644);
+                      t.link("game/" + file, t.at("store/" + file), alice.uid, alice.gid);
+                      if (p == Program::bulletin) plain_players(t);
+                    },
+                    .status = 0, .message = done_of(p), .saved = {"store/" + file}, .runner = alice});
     rows.push_back({.name = "OwnLinkInAStickyFolder" + s, .program = p,
                     .build = [p, file](const Tree& t) {
                       t.dir("game", 0, 0, 01777);
