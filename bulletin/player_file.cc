@@ -54,7 +54,7 @@ PlayerStats decode_player(Record record) {
 
 bool read_players(PlayerTable& players) {
   game_files::InputFile file;
-  if (!file.open(game_files::find_game_file("USERFILE.VZ"))) return false;
+  if (file.open(game_files::find_game_file("USERFILE.VZ")) != 0) return false;
   unsigned char buffer[record_size];
   for (int i = 1; i <= player_count; ++i) {
     const std::uint64_t offset = static_cast<std::uint64_t>(i) * record_size;

@@ -159,17 +159,18 @@ std::string find_game_file(const char* name) {
 
 InputFile::~InputFile() { close(); }
 
-bool InputFile::open(const std::string& path) {
+int InputFile::open(const std::string& path) {
   close();
   // Read only, and shared in every way, so a running game is never held up.
   HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) return no_regular_file;
   if (GetFileType(h) != FILE_TYPE_DISK) {  // a pipe or a device under the name
     CloseHandle(h);
-    return false;
+    return no_regular_file;
   }
-  return opened(to_handle(h));
+  opened(to_handle(h));
+  return 0;
 }
 
 int InputFile::read_at(std::uint64_t offset, unsigned char* buffer, std::size_t len) {
@@ -216,7 +217,7 @@ int InputFile::close() {
 
 Replacement::~Replacement() { abandon(); }
 
-int Replacement::begin(const std::string& path) {
+int Replacement::begin(const std::string& path, const FileAccess&) {
   abandon();
   error_ = 0;
   pending_.clear();
@@ -280,5 +281,7 @@ void Replacement::abandon() {
   if (!temp_name_.empty()) DeleteFileW(wide(temp_name_).c_str());
   temp_name_.clear();
 }
+
+void remove_stale_copies(const std::string&) {}
 
 }  // namespace game_files

@@ -109,7 +109,7 @@ void append_line(std::string& out, std::string_view text) {
 void load_config() {
   config_path = game_files::find_game_file(config_file_name);
   game_files::InputFile file;
-  if (!file.open(config_path)) show_missing_file_message();
+  if (file.open(config_path) != 0) show_missing_file_message();
   ConfigReader reader{file};
   read_fields(reader, config);
   if (int error = file.close()) console::set_pending_error(error);

@@ -60,7 +60,7 @@ TEST_F(GameFileWin32, AFolderWithNonAsciiLettersWorks) {
   EXPECT_EQ(replace(path, "first\r\n"), 0);
   EXPECT_EQ(replace(path, "second\r\n"), 0);
   InputFile in;
-  ASSERT_TRUE(in.open(path));
+  ASSERT_EQ(in.open(path), 0);
   std::string got;
   for (int b = in.next_byte(); b >= 0; b = in.next_byte()) got += static_cast<char>(b);
   EXPECT_EQ(got, "second\r\n");
@@ -129,7 +129,7 @@ TEST_F(GameFileWin32, APlayerFileThatTheGameHoldsOpenForWritingCanBeRead) {
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(game, INVALID_HANDLE_VALUE);
   InputFile in;
-  ASSERT_TRUE(in.open("USERFILE.VZ"));
+  ASSERT_EQ(in.open("USERFILE.VZ"), 0);
   unsigned char record[176];
   EXPECT_EQ(in.read_at(176, record, sizeof record), 0);
   EXPECT_EQ(record[0], 'p');
@@ -144,10 +144,10 @@ TEST_F(GameFileWin32, APlayerFileThatTheGameHoldsOpenForWritingCanBeRead) {
 
 TEST_F(GameFileWin32, WhatIsNoDiskFileCountsAsMissing) {
   InputFile in;
-  EXPECT_FALSE(in.open("NUL"));  // a device
-  EXPECT_FALSE(in.open("USERFILE.VZ"));  // nothing there
+  EXPECT_EQ(in.open("NUL"), no_regular_file);  // a device
+  EXPECT_EQ(in.open("USERFILE.VZ"), no_regular_file);  // nothing there
   ASSERT_TRUE(CreateDirectoryW(L"USERFILE.VZ", nullptr));
-  EXPECT_FALSE(in.open("USERFILE.VZ"));  // a folder
+  EXPECT_EQ(in.open("USERFILE.VZ"), no_regular_file);  // a folder
   // A folder where the file to be replaced should be is left alone.
   EXPECT_EQ(replace("USERFILE.VZ", "x"), error::access_denied);
 }
