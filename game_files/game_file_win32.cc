@@ -380,7 +380,7 @@ int check_links(const std::wstring& path, bool& to_nothing) {
 // the way checked, the path itself when nothing leads elsewhere, else the
 // final file's path as the system gives it. ERROR_FILE_NOT_FOUND, with the
 // path, when there is nothing there; ERROR_ACCESS_DENIED for a link that
-// may not be followed or a link to nothing.
+// may not be followed, a link to nothing, or a device or pipe.
 int find_final_file(const std::wstring& path, std::wstring& final_file) {
   final_file = path;
   bool to_nothing = false;
@@ -388,6 +388,10 @@ int find_final_file(const std::wstring& path, std::wstring& final_file) {
   if (to_nothing) return ERROR_ACCESS_DENIED;  // not replaced by a file of ours
   HANDLE h = CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return last_error();
+  if (GetFileType(h) != FILE_TYPE_DISK) {  // a device or a pipe, here or where a link leads
+    CloseHandle(h);
+    return ERROR_ACCESS_DENIED;
+  }
   std::wstring found = final_path_of(h);
   CloseHandle(h);
   // A link the walk did not see (wine shows a Unix link to a file as a
@@ -478,12 +482,18 @@ void remove_stale_beside(const std::wstring& final_path) {
     if (!is_temporary_name(found.cFileName, final_name) ||
         (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)))
       continue;
-    HANDLE h = CreateFileW((folder + found.cFileName).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    std::wstring path = folder + found.cFileName;
+    HANDLE h = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) continue;  // in use (a live run's), or not to be had
+    // Under wine a Unix link opens as the file it leads to, whatever the
+    // flags, and deleting it would delete that file: what the system found
+    // must be at the name itself.
     FILE_ATTRIBUTE_TAG_INFO what{};
+    std::wstring opened = final_path_of(h);
     if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandleEx(h, FileAttributeTagInfo, &what, sizeof what) &&
-        !(what.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        !(what.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) && !opened.empty() &&
+        same_path(opened, long_path(path)))
       delete_on_close(h);
     CloseHandle(h);
   } while (FindNextFileW(search, &found));
