@@ -1,10 +1,14 @@
 // The Windows game-file layer against the real file functions (run under
-// wine on Linux): names, sharing with a running game, and replacing a file
-// whole or not at all.
+// wine on Linux): names, sharing with a running game, replacing a file
+// whole or not at all, links, and the temporary files of killed runs.
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +42,119 @@ int replace(const std::string& path, const std::string& bytes) {
   return error;
 }
 
+std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// Under wine: runs a Unix command (wine runs a Unix program as it runs any
+// other, but neither its end nor its exit status comes through) and waits
+// until done() says it has done its work. False when it cannot be started
+// (not under wine) or has not done it within five seconds.
+template <typename Done>
+bool run_unix(const wchar_t* program, std::wstring command, Done done) {
+  if (GetFileAttributesW(program) == INVALID_FILE_ATTRIBUTES) return false;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  if (!CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child))
+    return false;
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  for (int wait = 0; wait < 500; ++wait) {
+    if (done()) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+// Whether the folder lists path (wine lists a Unix link to a device, which
+// it cannot give the attributes of).
+bool exists(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+// The symbolic links a test makes, each at a name (a path below the current
+// folder) to a target (a relative path with "/" separators, to something
+// that exists); removed at the end of its life, last first, while what they
+// lead to is still there. Under wine they are Unix links made and removed
+// by the Unix ln and rm: wine's own CreateSymbolicLinkW makes nothing, and
+// its DeleteFileW on a Unix link deletes the file it leads to.
+struct Links {
+  ~Links() {
+    for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
+      if (!run_unix(L"Z:\\bin\\rm", L"rm -f " + unix_name(*path), [&] { return !exists(*path); }) &&
+          !DeleteFileW(path->c_str()))
+        RemoveDirectoryW(path->c_str());
+    }
+  }
+  bool make(const std::string& target, const std::string& link) {
+    wchar_t path[1024];
+    DWORD n = GetFullPathNameW(wide(link).c_str(), 1024, path, nullptr);
+    if (n == 0 || n >= 1024) return false;
+    paths.emplace_back(path, n);
+    if (run_unix(L"Z:\\bin\\ln", L"ln -s " + wide(target) + L" " + unix_name(paths.back()),
+                 [&] { return exists(paths.back()); }))
+      return true;
+    std::wstring windows_target = wide(target);
+    std::replace(windows_target.begin(), windows_target.end(), L'/', L'\\');
+    DWORD kind = GetFileAttributesW(windows_target.c_str()) & FILE_ATTRIBUTE_DIRECTORY ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
+    return CreateSymbolicLinkW(paths.back().c_str(), windows_target.c_str(),
+                               kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+  }
+  // The Unix form of a full path under wine, by wine's own mapping.
+  static std::wstring unix_name(const std::wstring& path) {
+    using Convert = char* (*)(const wchar_t*);
+    auto convert = reinterpret_cast<Convert>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (convert == nullptr) return path;
+    char* name = convert(path.c_str());
+    if (name == nullptr) return path;
+    std::wstring out = L"\"" + wide(name) + L"\"";
+    HeapFree(GetProcessHeap(), 0, name);
+    return out;
+  }
+  std::vector<std::wstring> paths;
+};
+
+// Whether opening name leads to a file of another path: true for a link
+// that is still there, false for a plain file at the name.
+bool leads_elsewhere(const std::string& name) {
+  HANDLE h = CreateFileW(wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  wchar_t final_path[1024], own_path[1024];
+  DWORD n = GetFinalPathNameByHandleW(h, final_path, 1024, FILE_NAME_NORMALIZED);
+  CloseHandle(h);
+  DWORD m = GetFullPathNameW(wide(name).c_str(), 1024, own_path, nullptr);
+  if (n == 0 || n >= 1024 || m == 0 || m >= 1024) return false;
+  std::wstring final_text(final_path, n);
+  if (final_text.rfind(L"\\\\?\\", 0) == 0) final_text.erase(0, 4);
+  return CompareStringOrdinal(final_text.c_str(), -1, own_path, -1, TRUE) != CSTR_EQUAL;
+}
+
+// Lets everyone do everything in folder.
+void open_to_everyone(const wchar_t* folder) {
+  PSECURITY_DESCRIPTOR security = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;WD)", SDDL_REVISION_1, &security,
+                                                                   nullptr));
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL dacl = nullptr;
+  GetSecurityDescriptorDacl(security, &present, &dacl, &defaulted);
+  DWORD err = SetNamedSecurityInfoW(const_cast<wchar_t*>(folder), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    dacl, nullptr);
+  LocalFree(security);
+  ASSERT_EQ(err, 0u);
+}
+
+std::string content_of(InputFile& in) {
+  std::string got;
+  for (int b = in.next_byte(); b >= 0; b = in.next_byte()) got += static_cast<char>(b);
+  return got;
+}
+
 // Opens a file the way a program that shares nothing does (share mode 0).
 HANDLE hold_without_sharing(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -60,7 +177,7 @@ TEST_F(GameFileWin32, AFolderWithNonAsciiLettersWorks) {
   EXPECT_EQ(replace(path, "first\r\n"), 0);
   EXPECT_EQ(replace(path, "second\r\n"), 0);
   InputFile in;
-  ASSERT_TRUE(in.open(path));
+  ASSERT_EQ(in.open(path), 0);
   std::string got;
   for (int b = in.next_byte(); b >= 0; b = in.next_byte()) got += static_cast<char>(b);
   EXPECT_EQ(got, "second\r\n");
@@ -129,7 +246,7 @@ TEST_F(GameFileWin32, APlayerFileThatTheGameHoldsOpenForWritingCanBeRead) {
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(game, INVALID_HANDLE_VALUE);
   InputFile in;
-  ASSERT_TRUE(in.open("USERFILE.VZ"));
+  ASSERT_EQ(in.open("USERFILE.VZ"), 0);
   unsigned char record[176];
   EXPECT_EQ(in.read_at(176, record, sizeof record), 0);
   EXPECT_EQ(record[0], 'p');
@@ -144,12 +261,186 @@ TEST_F(GameFileWin32, APlayerFileThatTheGameHoldsOpenForWritingCanBeRead) {
 
 TEST_F(GameFileWin32, WhatIsNoDiskFileCountsAsMissing) {
   InputFile in;
-  EXPECT_FALSE(in.open("NUL"));  // a device
-  EXPECT_FALSE(in.open("USERFILE.VZ"));  // nothing there
+  EXPECT_EQ(in.open("NUL"), no_regular_file);  // a device
+  EXPECT_EQ(in.open("USERFILE.VZ"), no_regular_file);  // nothing there
   ASSERT_TRUE(CreateDirectoryW(L"USERFILE.VZ", nullptr));
-  EXPECT_FALSE(in.open("USERFILE.VZ"));  // a folder
+  EXPECT_EQ(in.open("USERFILE.VZ"), no_regular_file);  // a folder
   // A folder where the file to be replaced should be is left alone.
   EXPECT_EQ(replace("USERFILE.VZ", "x"), error::access_denied);
+}
+
+// A link at the game file's name, or a folder link on the way to it: the
+// file it leads to gets the new content, beside it no temporary file stays,
+// and the link is still a link to it.
+TEST_F(GameFileWin32, ASaveThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, target
+    std::string path;                                        // what is saved
+    std::string real;                                        // the file it leads to
+  };
+  const Case cases[] = {
+      {"a link at the name", {{"CONFIG10.VZ", "real/CONFIG10.VZ"}}, "CONFIG10.VZ", "real\\CONFIG10.VZ"},
+      {"a link to a file of another name", {{"CONFIG10.VZ", "real/SAVED.CFG"}}, "CONFIG10.VZ", "real\\SAVED.CFG"},
+      {"a link to a link", {{"hop", "real/CONFIG10.VZ"}, {"CONFIG10.VZ", "hop"}}, "CONFIG10.VZ", "real\\CONFIG10.VZ"},
+      {"a folder link on the way", {{"game", "real"}}, "game\\CONFIG10.VZ", "real\\CONFIG10.VZ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::TempFolder scratch;
+    ASSERT_TRUE(SetCurrentDirectoryW(wide(scratch.path).c_str()));
+    ASSERT_TRUE(CreateDirectoryW(L"real", nullptr));
+    write_file(c.real, "old\r\n");
+    Links links;
+    for (const auto& [name, target] : c.links) ASSERT_TRUE(links.make(target, name)) << name;
+    const std::vector<std::string> names_before = entries_of(".");
+    ASSERT_TRUE(leads_elsewhere(c.path));
+
+    EXPECT_EQ(replace(c.path, "new\r\n"), 0);
+    EXPECT_EQ(read_file(c.real), "new\r\n");
+    EXPECT_TRUE(leads_elsewhere(c.path)) << "the link was replaced by a file";
+    EXPECT_EQ(entries_of("real"), std::vector<std::string>{c.real.substr(5)});
+    EXPECT_EQ(entries_of("."), names_before);
+    InputFile in;
+    ASSERT_EQ(in.open(c.path), 0);
+    EXPECT_EQ(content_of(in), "new\r\n");
+    EXPECT_EQ(in.close(), 0);
+    ASSERT_TRUE(SetCurrentDirectoryW(wide(folder.folder.path).c_str()));
+  }
+}
+
+// A link to what is not a regular file is read as a missing file and never
+// replaced; the link stays.
+TEST_F(GameFileWin32, ALinkToAFolderOrADeviceIsNoFile) {
+  ASSERT_TRUE(CreateDirectoryW(L"folder", nullptr));
+  struct Case {
+    const char* what;
+    const char* target;
+  };
+  for (const Case& c : {Case{"a folder", "folder"}, Case{"a device", "/dev/null"}}) {
+    SCOPED_TRACE(c.what);
+    Links links;
+    ASSERT_TRUE(links.make(c.target, "USERFILE.VZ"));
+    InputFile in;
+    EXPECT_EQ(in.open("USERFILE.VZ"), no_regular_file);
+    EXPECT_EQ(replace("USERFILE.VZ", "x"), error::access_denied);
+    EXPECT_TRUE(leads_elsewhere("USERFILE.VZ"));
+  }
+  EXPECT_EQ(entries_of("folder"), std::vector<std::string>{});
+}
+
+// A link in a folder that others may change could have been put there by
+// anyone: it is not followed, to read or to replace, and the file it leads
+// to stays as it was. The same link in a folder only its owner may change
+// is followed. (Wine shows a Unix link to a folder as a reparse point; the
+// access list of the folder is the one wine makes of its permission bits.)
+TEST_F(GameFileWin32, ALinkInAFolderOthersMayChangeIsNotFollowed) {
+  ASSERT_TRUE(CreateDirectoryW(L"real", nullptr));
+  ASSERT_TRUE(CreateDirectoryW(L"shared", nullptr));
+  Links links;
+  ASSERT_TRUE(links.make("../real", "shared/game"));
+  struct Case {
+    bool others_may_change;
+    int expected;
+  };
+  // The folder as it is made first, then open to everyone.
+  for (const Case& c : {Case{false, 0}, Case{true, error::access_denied}}) {
+    SCOPED_TRACE(c.others_may_change ? "others may change the folder" : "only its owner may");
+    write_file("real\\CONFIG10.VZ", "old\r\n");
+    write_file("real\\.CONFIG10.VZ.k1LLed", "left by a killed run");
+    if (c.others_may_change) open_to_everyone(L"shared");
+    InputFile in;
+    EXPECT_EQ(in.open("shared\\game\\CONFIG10.VZ"), c.expected);
+    if (c.expected == 0) {
+      EXPECT_EQ(content_of(in), "old\r\n");
+    }
+    EXPECT_EQ(in.close(), 0);
+    remove_stale_copies("shared\\game\\CONFIG10.VZ");
+    EXPECT_EQ(replace("shared\\game\\CONFIG10.VZ", "new\r\n"), c.expected);
+    EXPECT_EQ(read_file("real\\CONFIG10.VZ"), c.expected == 0 ? "new\r\n" : "old\r\n");
+    const std::vector<std::string> followed{"CONFIG10.VZ"}, untouched{".CONFIG10.VZ.k1LLed", "CONFIG10.VZ"};
+    EXPECT_EQ(entries_of("real"), c.expected == 0 ? followed : untouched);
+    DeleteFileW(L"real\\.CONFIG10.VZ.k1LLed");
+  }
+}
+
+// The temporary files that killed runs left beside the final file are
+// removed, by remove_stale_copies and by the next save; the one a run is
+// still writing, a file another program holds open, and every other name
+// stay.
+TEST_F(GameFileWin32, StaleTemporaryFilesAreRemovedAndALiveOneStays) {
+  const std::vector<std::string> stale = {".CONFIG10.VZ.a1B2c3", ".config10.vz.ZZZZZZ", ".CONFIG10.VZ.000000"};
+  const std::vector<std::string> others = {
+      ".CONFIG10.VZ.abc12",   // five letters
+      ".CONFIG10.VZ.abc1234",  // seven
+      ".CONFIG10.VZ.ab-12c",   // not a letter or digit
+      "CONFIG10.VZ.abc123",    // no leading dot
+      ".VZBG10.TXT.abc123",    // another file's
+      "..CONFIG10.VZ.abc123",
+  };
+  for (bool by_a_save : {false, true}) {
+    SCOPED_TRACE(by_a_save ? "by the next save" : "by remove_stale_copies");
+    test_support::TempFolder scratch;
+    ASSERT_TRUE(SetCurrentDirectoryW(wide(scratch.path).c_str()));
+    write_file("CONFIG10.VZ", "old\r\n");
+    for (const std::string& name : stale) write_file(name, "stale");
+    for (const std::string& name : others) write_file(name, "other");
+    ASSERT_TRUE(CreateDirectoryW(L".CONFIG10.VZ.folder", nullptr));
+    write_file(".CONFIG10.VZ.inUse1", "held");
+    HANDLE held = CreateFileW(L".CONFIG10.VZ.inUse1", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    Replacement live;
+    ASSERT_EQ(live.begin("CONFIG10.VZ"), 0);  // removes the stale ones itself
+    std::vector<std::string> expected = others;
+    expected.insert(expected.end(), {"CONFIG10.VZ", ".CONFIG10.VZ.folder", ".CONFIG10.VZ.inUse1"});
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> now = entries_of(".");
+    std::vector<std::string> live_names;
+    std::set_difference(now.begin(), now.end(), expected.begin(), expected.end(), std::back_inserter(live_names));
+    if (!by_a_save) {
+      for (const std::string& name : stale) write_file(name, "stale");  // killed runs since
+      remove_stale_copies("CONFIG10.VZ");
+    }
+    now = entries_of(".");
+    ASSERT_EQ(live_names.size(), 1u) << "the live temporary file and nothing else";
+    std::vector<std::string> with_live = expected;
+    with_live.push_back(live_names[0]);
+    std::sort(with_live.begin(), with_live.end());
+    EXPECT_EQ(now, with_live);
+    // The live one is shared with no one, not even for deleting.
+    HANDLE other = CreateFileW(wide(live_names[0]).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+    ASSERT_EQ(live.write("new\r\n"), 0);
+    EXPECT_EQ(live.commit(), 0);
+    EXPECT_EQ(read_file("CONFIG10.VZ"), "new\r\n");
+    EXPECT_EQ(entries_of("."), expected);
+    CloseHandle(held);
+    ASSERT_TRUE(SetCurrentDirectoryW(wide(folder.folder.path).c_str()));
+  }
+}
+
+// Through a link, the temporary files are beside the file it leads to. A
+// link of a temporary file's name is no temporary file: it stays, and so
+// does the file it leads to.
+TEST_F(GameFileWin32, StaleTemporaryFilesThroughALinkAreThoseBesideTheFileItLeadsTo) {
+  ASSERT_TRUE(CreateDirectoryW(L"real", nullptr));
+  write_file("real\\CONFIG10.VZ", "old\r\n");
+  write_file("real\\.CONFIG10.VZ.s7aLe1", "stale");
+  write_file("victim", "not ours");
+  Links links;
+  ASSERT_TRUE(links.make("real/CONFIG10.VZ", "CONFIG10.VZ"));
+  ASSERT_TRUE(links.make("../victim", "real/.CONFIG10.VZ.l1nked"));
+  remove_stale_copies("CONFIG10.VZ");
+  EXPECT_EQ(entries_of("real"), (std::vector<std::string>{".CONFIG10.VZ.l1nked", "CONFIG10.VZ"}));
+  EXPECT_EQ(read_file("real\\CONFIG10.VZ"), "old\r\n");
+  EXPECT_EQ(read_file("victim"), "not ours");
+  EXPECT_TRUE(leads_elsewhere("CONFIG10.VZ"));
+  EXPECT_TRUE(leads_elsewhere("real\\.CONFIG10.VZ.l1nked"));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # End to end under wine: the Windows programs against the Linux ones on the
 # same inputs. Same game files byte for byte, same screen text (the Windows
-# one with CR LF line ends), same exit status; and on Windows, a read-only or
-# unshared CONFIG10.VZ is left whole with the right error number, and
-# bulletin runs without any standard handle.
+# one with CR LF line ends), same exit status; a save and a bulletin through a
+# symbolic link write the file it leads to and leave the link; and on
+# Windows, a read-only or unshared CONFIG10.VZ is left whole with the right
+# error number, and bulletin runs without any standard handle.
 #
 # Usage: end_to_end.sh LINUX_BUILD WINDOWS_BUILD (wine set up by the caller:
 # WINEPREFIX, WINEDEBUG, a running wine server).
@@ -27,7 +28,7 @@ pass() { echo "ok: $*"; }
 
 # A game folder for each side, filled by the given function.
 fresh() {
-  rm -rf "$work/lin" "$work/win"
+  rm -rf "$work/lin" "$work/win" "$work/lin.real" "$work/win.real"
   mkdir "$work/lin" "$work/win"
   "$@" "$work/lin"
   "$@" "$work/win"
@@ -147,6 +148,53 @@ run_both setup 'x424a\r'
 same_status "setup, no number" 106
 same_file "setup, no number" CONFIG10.VZ
 same_screen_text "setup, no number"
+
+# A save and a bulletin through a link: CONFIG10.VZ and VZBG10.TXT are
+# symbolic links (made on the Linux side; wine shows such a link as a plain
+# file) to files in another folder. The links stay, the files they lead to
+# get what the Linux programs write, and nothing else changes.
+linked_files() {
+  demo_files "$1"
+  mkdir "$1.real"
+  mv "$1/CONFIG10.VZ" "$1.real/CONFIG10.VZ"
+  printf 'old bulletin\r\n' >"$1.real/VZBG10.TXT"
+  for name in CONFIG10.VZ VZBG10.TXT; do ln -s "../$(basename "$1").real/$name" "$1/$name"; done
+}
+# Both links still there and leading where they did, the file the program
+# wrote identical to the Linux one, the other one unchanged, and no other
+# file in either folder.
+through_links() {
+  local what=$1 written=$2 untouched=$3 untouched_content=$4 name ok=1 got
+  for name in CONFIG10.VZ VZBG10.TXT; do
+    [ -L "$work/win/$name" ] && [ "$(readlink "$work/win/$name")" = "../win.real/$name" ] ||
+      { fail "$what: $name is no longer the link to ../win.real/$name"; ok=0; }
+  done
+  [ "$ok" = 1 ] && pass "$what: both links still there"
+  if cmp -s "$work/lin.real/$written" "$work/win.real/$written"; then
+    pass "$what: the $written the link leads to byte-identical ($(wc -c <"$work/win.real/$written") bytes)"
+  else
+    fail "$what: the $written the link leads to differs from the Linux one (or is gone)"
+  fi
+  cmp -s "$work/win.real/$untouched" "$untouched_content" && pass "$what: $untouched unchanged" ||
+    fail "$what: $untouched changed"
+  got=$(ls -A "$work/win.real" | tr '\n' ' ')
+  [ "$got" = "CONFIG10.VZ VZBG10.TXT " ] && pass "$what: files in the linked folder: $got" ||
+    fail "$what: files in the linked folder: '$got', expected 'CONFIG10.VZ VZBG10.TXT '"
+  only_files "$what" "CONFIG10.VZ USERFILE.VZ VZBG10.TXT "
+}
+
+fresh linked_files
+printf 'old bulletin\r\n' >"$work/old_bulletin"
+run_both setup "$edit_keys"
+same_status "setup, a save through a link" 0
+cmp -s "$work/win.real/CONFIG10.VZ" "$source_dir/demo/CONFIG10.VZ" && fail "setup, a save through a link: nothing changed"
+through_links "setup, a save through a link" CONFIG10.VZ VZBG10.TXT "$work/old_bulletin"
+
+fresh linked_files
+run_both bulletin ""
+same_status "bulletin through a link" 0
+same_screen_text "bulletin through a link"
+through_links "bulletin through a link" VZBG10.TXT CONFIG10.VZ "$source_dir/demo/CONFIG10.VZ"
 
 # The old file must stay whole: the keys would change it.
 windows_save_fails() {
