@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "console/console.h"
 #include "console/terminal.h"
 #include "game_files/error_numbers.h"
 
@@ -21,7 +22,9 @@ int print_text(std::string_view text) {
   bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   written = std::fflush(stdout) == 0 && written;
   if (written) return 0;
-  return errno == ENOSPC ? game_files::error::short_write : errno != 0 ? errno : game_files::error::short_write;
+  const int status = errno == ENOSPC ? game_files::error::short_write : errno != 0 ? errno : game_files::error::short_write;
+  terminal::write_error_line(program_name() + ": standard output: " + error_text(status));
+  return status;
 }
 
 }  // namespace console

@@ -56,6 +56,10 @@ int check_replaceable(const posix::Place& place, bool& exists, FileAccess& acces
   cause = err == ENOENT ? Cause::link_to_nothing : err == posix::not_regular ? Cause::not_regular : Cause::system;
   if (err == ENOENT) return place.links > 0 ? EACCES : 0;
   if (err == posix::not_regular) return EACCES;
+  // Its owner may not write it either: it is read-only, whoever runs.
+  if (err == EACCES && fstatat(place.folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+    cause = Cause::read_only;
   if (err != 0) return err;
   access = posix::access_of(fd, st);
   ::close(fd);

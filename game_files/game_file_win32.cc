@@ -303,8 +303,9 @@ constexpr int max_links = 63;
 // or ERROR_CANT_RESOLVE_FILENAME for a loop. to_nothing tells whether the
 // name itself is a link to nothing. What is missing on the way ends the
 // walk: opening the path finds that out.
-int check_links(const std::wstring& path, bool& to_nothing) {
+int check_links(const std::wstring& path, bool& to_nothing, Cause& cause) {
   to_nothing = false;
+  cause = Cause::system;
   std::wstring root;
   std::vector<std::wstring> parts;
   if (!split_path(path, root, parts)) return 0;
@@ -336,11 +337,12 @@ int check_links(const std::wstring& path, bool& to_nothing) {
     HANDLE link = open_itself(here, READ_CONTROL | FILE_READ_ATTRIBUTES);
     if (link == INVALID_HANDLE_VALUE) return ERROR_ACCESS_DENIED;
     HANDLE folder = open_itself(done, READ_CONTROL);
-    bool ok = folder != INVALID_HANDLE_VALUE && trusted_object(link, link_changing_rights) &&
-              trusted_object(folder, folder_changing_rights);
+    const bool link_ok = trusted_object(link, link_changing_rights);
+    const bool folder_ok = folder != INVALID_HANDLE_VALUE && trusted_object(folder, folder_changing_rights);
     if (folder != INVALID_HANDLE_VALUE) CloseHandle(folder);
+    if (!link_ok || !folder_ok) cause = link_ok ? Cause::link_in_open_folder : Cause::link_of_other_user;
     std::wstring target;
-    int err = ok ? 0 : ERROR_ACCESS_DENIED;
+    int err = link_ok && folder_ok ? 0 : ERROR_ACCESS_DENIED;
     if (err == 0) {
       std::vector<unsigned char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
       DWORD n = 0;
@@ -381,15 +383,19 @@ int check_links(const std::wstring& path, bool& to_nothing) {
 // final file's path as the system gives it. ERROR_FILE_NOT_FOUND, with the
 // path, when there is nothing there; ERROR_ACCESS_DENIED for a link that
 // may not be followed, a link to nothing, or a device or pipe.
-int find_final_file(const std::wstring& path, std::wstring& final_file) {
+int find_final_file(const std::wstring& path, std::wstring& final_file, Cause& cause) {
   final_file = path;
   bool to_nothing = false;
-  if (int err = check_links(path, to_nothing)) return err;
-  if (to_nothing) return ERROR_ACCESS_DENIED;  // not replaced by a file of ours
+  if (int err = check_links(path, to_nothing, cause)) return err;
+  if (to_nothing) {
+    cause = Cause::link_to_nothing;  // not replaced by a file of ours
+    return ERROR_ACCESS_DENIED;
+  }
   HANDLE h = CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return last_error();
   if (GetFileType(h) != FILE_TYPE_DISK) {  // a device or a pipe, here or where a link leads
     CloseHandle(h);
+    cause = Cause::not_regular;
     return ERROR_ACCESS_DENIED;
   }
   std::wstring found = final_path_of(h);
@@ -406,17 +412,21 @@ int find_final_file(const std::wstring& path, std::wstring& final_file) {
 // replaced: a read-only file is access denied, one that another program
 // holds open without sharing is a sharing violation, and a folder or a
 // device is access denied. ERROR_FILE_NOT_FOUND when there is nothing.
-int check_replaceable(const std::wstring& path) {
+int check_replaceable(const std::wstring& path, Cause& cause) {
+  cause = Cause::system;
   DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
-  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE))
-    return ERROR_ACCESS_DENIED;
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) cause = Cause::not_regular;
+  else if (attributes & FILE_ATTRIBUTE_READONLY) cause = Cause::read_only;
+  if (cause != Cause::system) return ERROR_ACCESS_DENIED;
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, share_all, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return last_error();
-  int err = GetFileType(h) == FILE_TYPE_DISK ? 0 : ERROR_ACCESS_DENIED;
+  const bool disk = GetFileType(h) == FILE_TYPE_DISK;
   CloseHandle(h);
-  return err;
+  if (disk) return 0;
+  cause = Cause::not_regular;
+  return ERROR_ACCESS_DENIED;
 }
 
 constexpr wchar_t temporary_letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -516,11 +526,12 @@ int rename_open_file(HANDLE h, const std::wstring& to) {
 
 // Why ReplaceFileW failed: its own codes (1175, 1176) say only that the old
 // file stayed; the cause is what opening that file for replacing says now.
-int replace_error(const std::wstring& final_path) {
+int replace_error(const std::wstring& final_path, Cause& cause) {
   DWORD err = GetLastError();
+  cause = Cause::system;
   if (err != ERROR_UNABLE_TO_REMOVE_REPLACED && err != ERROR_UNABLE_TO_MOVE_REPLACEMENT) return static_cast<int>(err);
-  int cause = check_replaceable(final_path);
-  return cause != 0 ? cause : ERROR_ACCESS_DENIED;
+  int now = check_replaceable(final_path, cause);
+  return now != 0 ? now : ERROR_ACCESS_DENIED;
 }
 
 }  // namespace
@@ -540,14 +551,26 @@ InputFile::~InputFile() { close(); }
 
 int InputFile::open(const std::string& path) {
   close();
+  failure_ = {};
   access_ = {};  // nothing recorded: a replacement keeps the replaced file's access itself
   std::wstring name = wide(path);
   bool to_nothing = false;
-  if (int err = check_links(full_path(name), to_nothing)) return err;
+  Cause cause = Cause::system;
+  if (int err = check_links(full_path(name), to_nothing, cause)) return fail(err, cause);
+  if (to_nothing) return no_regular_file;
+  // A folder cannot be opened as a file (access denied): looked at first, so
+  // that it is answered as no file rather than as a refusal.
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return no_regular_file;
   // Read only, and shared in every way, so a running game is never held up.
   HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
-  if (h == INVALID_HANDLE_VALUE) return no_regular_file;
+  if (h == INVALID_HANDLE_VALUE) {
+    int err = last_error();
+    // There, but it may not be read now: denied, or held by another program
+    // sharing nothing (32) or locked (33).
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? no_regular_file : fail(err);
+  }
   if (GetFileType(h) != FILE_TYPE_DISK) {  // a pipe or a device under the name
     CloseHandle(h);
     return no_regular_file;
@@ -606,15 +629,17 @@ int Replacement::begin(const std::string& path, const FileAccess&) {
   abandon();
   error_ = 0;
   pending_.clear();
+  failure_ = {};
   std::wstring target;
-  int found = find_final_file(full_path(wide(path)), target);
-  if (found != 0 && found != ERROR_FILE_NOT_FOUND) return found;
-  int check = found == 0 ? check_replaceable(target) : found;
-  if (check != 0 && check != ERROR_FILE_NOT_FOUND) return check;
+  Cause cause = Cause::system;
+  int found = find_final_file(full_path(wide(path)), target, cause);
+  if (found != 0 && found != ERROR_FILE_NOT_FOUND) return fail(found, cause);
+  int check = found == 0 ? check_replaceable(target, cause) : found;
+  if (check != 0 && check != ERROR_FILE_NOT_FOUND) return fail(check, cause);
   remove_stale_beside(target);
   HANDLE file = INVALID_HANDLE_VALUE;
   std::wstring temp;
-  if (int err = create_temporary(target, file, temp)) return err;
+  if (int err = create_temporary(target, file, temp)) return fail(err);
   file_ = to_handle(file);
   final_name_ = narrow(target);
   temp_name_ = narrow(temp);
@@ -634,6 +659,7 @@ int Replacement::flush() {
 }
 
 int Replacement::commit() {
+  Cause cause = Cause::system;
   int err = flush();
   if (err == 0 && !FlushFileBuffers(handle_of(file_))) err = write_error(last_error());  // a full disk may show only here
   std::wstring final_path = wide(final_name_);
@@ -642,7 +668,7 @@ int Replacement::commit() {
     // The old file is checked again first: another program may have opened
     // it since begin, and a ReplaceFileW that fails may leave a file of its
     // own behind (wine's does).
-    int check = check_replaceable(final_path);
+    int check = check_replaceable(final_path, cause);
     if (check != 0 && check != ERROR_FILE_NOT_FOUND) {
       err = check;
     } else if (check == 0) {
@@ -657,7 +683,7 @@ int Replacement::commit() {
       file_ = no_handle;
       if (err == 0 && !ReplaceFileW(final_path.c_str(), temp_path.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                                     nullptr, nullptr))
-        err = replace_error(final_path);
+        err = replace_error(final_path, cause);
     } else {
       // No old file: renamed into place through our own handle, unshared
       // to the end.
@@ -666,7 +692,7 @@ int Replacement::commit() {
   }
   if (err == 0) temp_name_.clear();
   abandon();
-  return err;
+  return err != 0 ? fail(err, cause) : 0;
 }
 
 void Replacement::abandon() {
@@ -683,7 +709,8 @@ void Replacement::abandon() {
 
 void remove_stale_copies(const std::string& path) {
   std::wstring target;
-  int found = find_final_file(full_path(wide(path)), target);
+  Cause cause = Cause::system;
+  int found = find_final_file(full_path(wide(path)), target, cause);
   if (found == 0 || found == ERROR_FILE_NOT_FOUND) remove_stale_beside(target);
 }
 
