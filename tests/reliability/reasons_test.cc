@@ -200,6 +200,14 @@ void replace_by(const Folder& f, const std::string& name, const std::function<in
   expect_ok(make(f.file(name)), "making " + name);
 }
 
+// The file read-only to its owner alice, in a folder of the game's group.
+void owners_read_only_file(const Folder& f, const std::string& name) {
+  expect_ok(chown(f.path.c_str(), 0, test_support::doors), "chown");
+  expect_ok(chmod(f.path.c_str(), 0775), "chmod");
+  expect_ok(chown(f.file(name).c_str(), test_support::alice.uid, test_support::alice.gid), "chown");
+  expect_ok(chmod(f.file(name).c_str(), 0444), "chmod");
+}
+
 // The configuration file with line `index` (from 0) replaced.
 void config_line(const Folder& f, std::size_t index, const std::string& text) {
   Config c = sample_config();
@@ -223,6 +231,10 @@ const Failing failings[] = {
     {.name = "ReadOnlyBulletin", .program = "bulletin",
      .change = [](const Folder& f) { expect_ok(chmod(f.file("VZBG10.TXT").c_str(), 0444), "chmod"); }, .status = 13,
      .reason = "bulletin: VZBG10.TXT is read-only: the old bulletin is kept"},
+    // And by its owner, who cannot open it for writing.
+    {.name = "ReadOnlyBulletinRunByItsOwner", .program = "bulletin",
+     .change = [](const Folder& f) { owners_read_only_file(f, "VZBG10.TXT"); }, .needs_root = true,
+     .runner = test_support::alice, .status = 13, .reason = "bulletin: VZBG10.TXT is read-only: the old bulletin is kept"},
     {.name = "BulletinIsAFolder", .program = "bulletin",
      .change = [](const Folder& f) { replace_by(f, "VZBG10.TXT", [](const std::string& p) { return mkdir(p.c_str(), 0755); }); },
      .status = 13, .reason = "bulletin: VZBG10.TXT is no regular file: the old bulletin is kept"},
@@ -244,6 +256,9 @@ const Failing failings[] = {
     {.name = "ReadOnlyConfig", .program = "setup",
      .change = [](const Folder& f) { expect_ok(chmod(f.file("CONFIG10.VZ").c_str(), 0444), "chmod"); }, .status = 13,
      .reason = "setup: CONFIG10.VZ is read-only: nothing saved"},
+    {.name = "ReadOnlyConfigRunByItsOwner", .program = "setup",
+     .change = [](const Folder& f) { owners_read_only_file(f, "CONFIG10.VZ"); }, .needs_root = true,
+     .runner = test_support::alice, .status = 13, .reason = "setup: CONFIG10.VZ is read-only: nothing saved"},
     // A member of the file's group may write it, but the new file could not
     // keep its owner.
     {.name = "ConfigOfAnotherMemberOfTheGroup", .program = "setup",
