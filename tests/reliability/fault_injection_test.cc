@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, BrokenStandardOutput,
     ::testing::Combine(::testing::Values("setup", "bulletin"),
                        ::testing::Values(BrokenOutput{"ClosedPipe", Output::closed_pipe, "", {EPIPE}},
-                                         BrokenOutput{"DevFull", Output::file, "/dev/full", {ENOSPC, 101}})),
+                                         BrokenOutput{"DevFull", Output::file, "/dev/full", {101}})),
     [](const auto& info) { return std::get<0>(info.param) + std::string(std::get<1>(info.param).name); });
 
 // Each write to standard output fails in turn (the report that follows can
@@ -214,7 +214,7 @@ TEST_P(SaveFaults, EveryWriteToStandardOutputFailsInTurn) {
     std::remove(log.c_str());
   }
   ASSERT_GE(writes, 3) << c.name << " wrote too little to standard output for this test";
-  const Fault faults[] = {{EIO, EIO}, {EPIPE, EPIPE}, {ENOSPC, ENOSPC}};
+  const Fault faults[] = {{EIO, EIO}, {EPIPE, EPIPE}, {ENOSPC, 101}};
   long long injected = 0, survived = 0;
   for (int nth = 1; nth <= writes; ++nth)
     for (const Fault& fault : faults) {
@@ -233,7 +233,7 @@ TEST_P(SaveFaults, EveryWriteToStandardOutputFailsInTurn) {
         // The line end given when the program ends, after its work is done:
         // the work stays done, and the run ends with the failure and its
         // reason on standard error.
-        const bool status_ok = run.status == fault.status || (fault.error == ENOSPC && run.status == 101);
+        const bool status_ok = run.status == fault.status;
         const bool reason_ok = run.output.find(c.name + ": standard output: ") != std::string::npos;
         ok = ok && status_ok && reason_ok && new_files.empty();
         EXPECT_TRUE(status_ok) << where << ": " << describe(run);
@@ -244,7 +244,7 @@ TEST_P(SaveFaults, EveryWriteToStandardOutputFailsInTurn) {
         ADD_FAILURE() << where << ": a failed write went unnoticed:\n" << run.output;
       } else {
         const std::optional<int> reported = reported_error(run.output);
-        const bool status_ok = run.status == fault.status || (fault.error == ENOSPC && run.status == 101);
+        const bool status_ok = run.status == fault.status;
         ok = ok && reported && run.status == *reported && status_ok && (old_files.empty() || new_files.empty());
         EXPECT_TRUE(reported.has_value()) << where << ": no report in:\n" << escaped(run.output);
         if (reported) {

@@ -25,9 +25,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <sstream>
 
+#include "folder_snapshot.h"
 #include "reliability_support.h"
 #include "save_faults.h"
 
@@ -133,70 +132,6 @@ void build(const Folder& folder, const std::string& name, const Layout& layout, 
   if (layout.via == FolderLink::other) {
     ASSERT_NO_FATAL_FAILURE(hand_over(folder.file("via")));
   }
-}
-
-// ---- Snapshots of the test folder --------------------------------------
-
-struct Entry {
-  std::string kind{};
-  unsigned mode = 0;
-  uid_t uid = 0;
-  gid_t gid = 0;
-  dev_t device = 0;
-  std::string data{};  // a file's content, a link's target
-  bool operator==(const Entry&) const = default;
-};
-
-using Snapshot = std::map<std::string, Entry>;
-
-// Every entry under folder by its relative path; links are not followed and
-// only regular files are read.
-Snapshot snapshot(const std::string& folder) {
-  Snapshot s;
-  for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
-    const std::string path = item.path().string();
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) continue;
-    Entry e{.mode = static_cast<unsigned>(st.st_mode & 07777), .uid = st.st_uid, .gid = st.st_gid};
-    if (S_ISREG(st.st_mode)) {
-      e.kind = "file";
-      e.data = read_file(path).value_or("(unreadable)");
-    } else if (S_ISLNK(st.st_mode)) {
-      e.kind = "link";
-      e.data = std::filesystem::read_symlink(path).string();
-    } else if (S_ISCHR(st.st_mode)) {
-      e.kind = "character device";
-      e.device = st.st_rdev;
-    } else {
-      e.kind = S_ISFIFO(st.st_mode) ? "fifo" : S_ISSOCK(st.st_mode) ? "socket" : S_ISDIR(st.st_mode) ? "folder" : "other";
-    }
-    s[item.path().lexically_relative(folder).string()] = e;  // relative() would follow the links
-  }
-  return s;
-}
-
-std::string show(const Entry& e) {
-  std::ostringstream out;
-  out << e.kind << " 0" << std::oct << e.mode << std::dec << " " << e.uid << ":" << e.gid;
-  if (e.kind == "file") out << " \"" << escaped(e.data.substr(0, 40)) << (e.data.size() > 40 ? "...\"" : "\"") << " (" << e.data.size() << " bytes)";
-  if (e.kind == "link") out << " -> " << e.data;
-  if (e.kind == "character device") out << " " << major(e.device) << "," << minor(e.device);
-  return out.str();
-}
-
-// Empty when the snapshots agree.
-std::string differences(const Snapshot& expected, const Snapshot& actual) {
-  std::string out;
-  for (const auto& [path, e] : expected) {
-    auto it = actual.find(path);
-    if (it == actual.end())
-      out += "\n  gone: " + path + " (should be " + show(e) + ")";
-    else if (!(it->second == e))
-      out += "\n  " + path + " is " + show(it->second) + "\n    should be " + show(e);
-  }
-  for (const auto& [path, e] : actual)
-    if (!expected.contains(path)) out += "\n  new: " + path + " (" + show(e) + ")";
-  return out;
 }
 
 // ---- The tables --------------------------------------------------------

@@ -25,7 +25,7 @@ namespace {
 
 // Between fork and exec only async-signal-safe calls.
 [[noreturn]] void exec_child(const std::string& program, const std::string& folder, const ChildOptions& options,
-                             int in_fd, int out_fd, int err_fd, char** envp) {
+                             int in_fd, int out_fd, int err_fd, char** argv, char** envp) {
   if (dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) child_fail();
   for (int fd : options.closed)
     if (fd >= 0 && fd <= 2) close(fd);
@@ -39,7 +39,6 @@ namespace {
   if (options.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) child_fail();
   if (options.account && !become(*options.account)) child_fail();
   signal(SIGPIPE, SIG_DFL);
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
   execve(program.c_str(), argv, envp);
   child_fail();
 }
@@ -49,12 +48,13 @@ void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOC
 double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
 // The build tree may be closed to other users: an ordinary user runs a copy
-// from a folder open to everyone.
+// from a folder open to everyone. The copy keeps the file name, which the
+// program names itself by.
 std::string program_for_nobody(const std::string& program, const TempFolder& copy_folder) {
   namespace fs = std::filesystem;
   fs::permissions(copy_folder.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec);
-  const std::string copy = copy_folder.file("program");
+  const std::string copy = copy_folder.file(fs::path(program).filename().string());
   fs::copy_file(program, copy);
   return copy;
 }
@@ -79,9 +79,15 @@ ChildResult run_child(const std::string& binary, const std::string& folder, cons
   std::vector<char*> envp;
   for (std::string& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
+  std::vector<std::string> arg_strings{program};
+  arg_strings.insert(arg_strings.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv;
+  for (std::string& s : arg_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
 
-  int in_pipe[2], out_pipe[2], closed_pipe[2] = {-1, -1};
+  int in_pipe[2], out_pipe[2], closed_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
   if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (options.error_apart && pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   if (options.output == Output::closed_pipe && pipe2(closed_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   int file_fd = -1;
   if (options.output == Output::file) {
@@ -98,10 +104,12 @@ ChildResult run_child(const std::string& binary, const std::string& folder, cons
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     int out_fd = options.output == Output::pipe ? out_pipe[1] : options.output == Output::file ? file_fd : closed_pipe[1];
-    exec_child(program, folder, options, in_pipe[0], out_fd, options.error_to_output ? out_pipe[1] : 2, envp.data());
+    const int err_fd = options.error_apart ? err_pipe[1] : options.error_to_output ? out_pipe[1] : 2;
+    exec_child(program, folder, options, in_pipe[0], out_fd, err_fd, argv.data(), envp.data());
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
+  if (err_pipe[1] >= 0) close(err_pipe[1]);
   if (closed_pipe[1] >= 0) close(closed_pipe[1]);
   if (file_fd >= 0) close(file_fd);
 
@@ -109,6 +117,7 @@ ChildResult run_child(const std::string& binary, const std::string& folder, cons
   std::size_t sent = 0;
   int in_fd = in_pipe[1];
   int out_fd = out_pipe[0];
+  int err_fd = err_pipe[0];
   set_nonblocking(in_fd);
   bool held = !options.wait_for.empty();  // the input waits for wait_for
   auto release_input = [&] {
@@ -121,7 +130,18 @@ ChildResult run_child(const std::string& binary, const std::string& folder, cons
   if (!held) release_input();
   bool watching = static_cast<bool>(options.while_running);
   const auto deadline = started + options.timeout;
-  while (out_fd >= 0) {
+  // Reads what there is on fd into text; closes it at its end.
+  auto drain = [](int& fd, std::string& text) {
+    char buffer[65536];
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EAGAIN) {
+      close(fd);
+      fd = -1;
+    }
+  };
+  while (out_fd >= 0 || err_fd >= 0) {
     if (held && result.output.find(options.wait_for) != std::string::npos) {
       held = false;
       release_input();
@@ -133,21 +153,14 @@ ChildResult run_child(const std::string& binary, const std::string& folder, cons
       result.timed_out = true;
       break;
     }
-    pollfd fds[2] = {{out_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
+    // A closed descriptor (-1) is left out by poll.
+    pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in_fd >= 0 && !held ? in_fd : -1, POLLOUT, 0}};
     const long long turn = watching ? 20 : 1000;
-    int n = poll(fds, in_fd >= 0 && !held ? 2 : 1, static_cast<int>(std::min<long long>(left.count(), turn)));
+    int n = poll(fds, 3, static_cast<int>(std::min<long long>(left.count(), turn)));
     if (n < 0 && errno == EINTR) continue;
-    if (fds[0].revents != 0) {
-      char buffer[65536];
-      ssize_t got = read(out_fd, buffer, sizeof buffer);
-      if (got > 0) {
-        result.output.append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EAGAIN) {
-        close(out_fd);
-        out_fd = -1;
-      }
-    }
-    if (in_fd >= 0 && !held && fds[1].revents != 0) {
+    if (out_fd >= 0 && fds[0].revents != 0) drain(out_fd, result.output);
+    if (err_fd >= 0 && fds[1].revents != 0) drain(err_fd, result.error);
+    if (in_fd >= 0 && !held && fds[2].revents != 0) {
       ssize_t put = write(in_fd, options.input.data() + sent, options.input.size() - sent);
       if (put > 0) sent += static_cast<std::size_t>(put);
       if ((put < 0 && errno != EAGAIN) || sent == options.input.size()) {
@@ -158,6 +171,7 @@ ChildResult run_child(const std::string& binary, const std::string& folder, cons
   }
   if (in_fd >= 0) close(in_fd);
   if (out_fd >= 0) close(out_fd);
+  if (err_fd >= 0) close(err_fd);
   int status = 0;
   rusage usage{};
   while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {

@@ -24,6 +24,7 @@ enum class Output {
 };
 
 struct ChildOptions {
+  std::vector<std::string> args{};    // argv[1..]; argv[0] is the program's path
   std::string input{};                // standard input: these bytes, then end of input
   Output output = Output::pipe;
   std::string output_path{};
@@ -31,6 +32,7 @@ struct ChildOptions {
   long file_size_limit = -1;          // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; -1 for none
   std::chrono::seconds timeout{60};   // killed (SIGKILL) after this
   bool error_to_output = true;        // standard error joins the output; else it stays this process's
+  bool error_apart = false;           // or: standard error captured on its own, in ChildResult::error
   std::optional<mode_t> umask{};      // the child's umask; none: this process's
   bool as_nobody = false;             // drop root to uid/gid 65534 first
   std::optional<Account> account{};   // or: drop root to this account (groups too); needs root
@@ -51,12 +53,14 @@ struct ChildResult {
   int signal = 0;
   bool timed_out = false;             // killed for taking too long
   std::string output;                 // standard output (and error) (pipe only)
+  std::string error;                  // standard error, with error_apart
   long max_rss_kb = 0;                // from wait4
   double cpu_seconds = 0;             // user and system time
   double wall_seconds = 0;
 };
 
-// Runs program with no arguments in folder.
+// Runs program with options.args in folder. A program run as another user
+// is a copy under the same file name, so its argv[0] ends alike.
 ChildResult run_child(const std::string& program, const std::string& folder, const ChildOptions& options = {});
 
 // "exit 5", "signal 9 (timed out)" and so on, for messages.

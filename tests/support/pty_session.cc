@@ -146,10 +146,26 @@ Session::Session(const Options& options)
   const char* directory = options.directory.empty() ? nullptr : options.directory.c_str();
   const bool controlling_terminal = options.controlling_terminal;
 
+  int error_fd = -1;
+  if (!options.error_path.empty()) {
+    const int fd = open(options.error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    error_fd = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 3);  // clear of 0-2, as the slave
+    const int e = errno;
+    if (fd >= 0) close(fd);
+    if (error_fd < 0) {
+      close(slave);
+      fail("open " + options.error_path, e);
+    }
+  }
+  auto close_error_file = [&] {
+    if (error_fd >= 0) close(error_fd);
+  };
+
   int err_pipe[2];
   if (pipe2(err_pipe, O_CLOEXEC) != 0) {
     int e = errno;
     close(slave);
+    close_error_file();
     fail("pipe2", e);
   }
 
@@ -157,6 +173,7 @@ Session::Session(const Options& options)
   if (pid_ < 0) {
     int e = errno;
     close(slave);
+    close_error_file();
     close(err_pipe[0]);
     close(err_pipe[1]);
     fail("fork", e);
@@ -172,7 +189,7 @@ Session::Session(const Options& options)
     // session has no controlling terminal.
     if (controlling_terminal && ioctl(slave, TIOCSCTTY, 0) != 0) child_fail(err_pipe[1], 1);
     for (int fd = 0; fd <= 2; ++fd)
-      if (dup2(slave, fd) < 0) child_fail(err_pipe[1], 2);
+      if (dup2(fd == 2 && error_fd >= 0 ? error_fd : slave, fd) < 0) child_fail(err_pipe[1], 2);
     if (slave > 2) close(slave);
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);  // no stray descriptors in the program
     if (directory && chdir(directory) != 0) child_fail(err_pipe[1], 3);
@@ -181,6 +198,7 @@ Session::Session(const Options& options)
   }
 
   close(slave);
+  close_error_file();
   close(err_pipe[1]);
   ChildError child_error{};
   ssize_t n;

@@ -52,6 +52,9 @@ struct Options {
   // false the child runs in a session of its own without one: no job
   // control, and closing the master brings no SIGHUP.
   bool controlling_terminal = true;
+  // Standard error goes to this file (created or emptied) instead of the
+  // terminal; empty: the terminal.
+  std::string error_path{};
 };
 
 struct ExitStatus {

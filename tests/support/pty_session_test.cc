@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace {
@@ -68,6 +72,24 @@ TEST(PtySession, KeysReachTheProgram) {
   ASSERT_TRUE(s.wait_for_row(5, "got:[abc]")) << s.screen_dump();
   EXPECT_EQ(s.row_text(1), "name? abc");  // the tty's echo
   expect_exit_code(s, 0);
+}
+
+TEST(PtySession, StandardErrorToAFile) {
+  char path[] = "/tmp/pty-error-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  Options o = sh("printf screen; printf reason >&2");
+  o.error_path = path;
+  {
+    Session s(o);
+    expect_exit_code(s, 0);
+    EXPECT_EQ(s.output(), "screen");
+  }
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "reason");
+  unlink(path);
 }
 
 TEST(PtySession, ExitCodeSignalAndHangUp) {

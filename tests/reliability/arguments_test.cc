@@ -1,0 +1,164 @@
+// The command line: "--help" or "-h" as the first argument prints the
+// usage, "--version" the program's name and version; either ends with
+// status 0 without drawing a screen, touching a file or writing on standard
+// error. The name printed is the last part of the path the program was
+// started by. Any other argument is ignored: the program does its usual
+// work.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+#include "folder_snapshot.h"
+#include "reliability_support.h"
+#include "save_faults.h"
+
+namespace reliability {
+namespace {
+
+constexpr std::chrono::seconds timeout{10};
+
+const SaveCase& case_of(const std::string& program) {
+  static const SaveCase setup = setup_case();
+  static const SaveCase bulletin = bulletin_case();
+  return program == "setup" ? setup : bulletin;
+}
+
+// A folder with all of the game's files: CONFIG10.VZ, USERFILE.VZ and an
+// old VZBG10.TXT.
+void all_game_files(const Folder& folder) {
+  prepare(case_of("setup"), folder);
+  prepare(case_of("bulletin"), folder);
+}
+
+// The exit statuses each program's usage must list.
+std::vector<int> statuses_of(const std::string& program) {
+  return program == "setup" ? std::vector<int>{0, 13, 101, 106, 255} : std::vector<int>{0, 13, 100, 101, 255};
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The program by its own path, or by a link of another name.
+struct Start {
+  const char* name;  // for test names
+  bool renamed;
+};
+
+class InformationSwitch : public ::testing::TestWithParam<std::tuple<std::string, std::string, Start>> {};
+
+TEST_P(InformationSwitch, PrintsOnlyAndTouchesNothing) {
+  const auto& [program, option, start] = GetParam();
+  const SaveCase& c = case_of(program);
+  Folder folder, bin;
+  all_game_files(folder);
+  std::string path = c.program;
+  std::string name = program;
+  if (start.renamed) {
+    name = "vz" + program + ".run";
+    path = bin.file(name);
+    ASSERT_EQ(symlink(c.program.c_str(), path.c_str()), 0) << std::strerror(errno);
+  }
+  const Snapshot before = snapshot(folder.path);
+  const ChildResult run =
+      run_child(path, folder.path, {.args = {option}, .input = c.input, .timeout = timeout, .error_apart = true});
+  ASSERT_TRUE(run.exited) << describe(run);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "a screen was drawn:\n" << escaped(run.output);
+  EXPECT_EQ(differences(before, snapshot(folder.path)), "");
+
+  if (option == "--version") {
+    EXPECT_EQ(run.output, name + " " + PROJECT_VERSION_TEXT + "\n");
+    return;
+  }
+  const std::vector<std::string> lines = lines_of(run.output);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Usage: " + name + " [--help | --version]");
+  EXPECT_NE(run.output.find("Exit status"), std::string::npos) << run.output;
+  for (int status : statuses_of(program)) {
+    const std::string head = "  " + std::to_string(status) + " ";
+    bool listed = false;
+    for (const std::string& line : lines) listed = listed || line.starts_with(head);
+    EXPECT_TRUE(listed) << "status " << status << " is not listed:\n" << run.output;
+  }
+  EXPECT_NE(run.output.find("Manual"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InformationSwitch,
+                         ::testing::Combine(::testing::Values("setup", "bulletin"),
+                                            ::testing::Values("--help", "-h", "--version"),
+                                            ::testing::Values(Start{"ByItsPath", false}, Start{"ByAnotherName", true})),
+                         [](const auto& info) {
+                           std::string option = std::get<1>(info.param);
+                           option = option == "-h" ? "H" : option == "--help" ? "Help" : "Version";
+                           return std::get<0>(info.param) + "_" + option + "_" + std::get<2>(info.param).name;
+                         });
+
+// The usage or version that does not fit on the disk ends as any such write.
+class InformationToAFullDisk : public ::testing::TestWithParam<std::tuple<std::string, std::string>> {};
+
+TEST_P(InformationToAFullDisk, EndsWithStatus101) {
+  const auto& [program, option] = GetParam();
+  const SaveCase& c = case_of(program);
+  Folder folder;
+  all_game_files(folder);
+  const Snapshot before = snapshot(folder.path);
+  const ChildResult run = run_child(c.program, folder.path,
+                                    {.args = {option}, .input = c.input, .output = Output::file, .output_path = "/dev/full",
+                                     .timeout = timeout, .error_apart = true});
+  ASSERT_TRUE(run.exited) << describe(run);
+  EXPECT_EQ(run.status, 101) << run.error;
+  EXPECT_EQ(differences(before, snapshot(folder.path)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InformationToAFullDisk,
+                         ::testing::Combine(::testing::Values("setup", "bulletin"), ::testing::Values("--help", "--version")),
+                         [](const auto& info) {
+                           return std::get<0>(info.param) + (std::get<1>(info.param) == "--help" ? "_Help" : "_Version");
+                         });
+
+// Arguments that are not an information switch in the first place.
+struct Ignored {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const Ignored& i, std::ostream* os) { *os << i.name; }
+
+class IgnoredArguments : public ::testing::TestWithParam<std::tuple<std::string, Ignored>> {};
+
+TEST_P(IgnoredArguments, LeaveTheUsualRun) {
+  const auto& [program, ignored] = GetParam();
+  const SaveCase& c = case_of(program);
+  Folder folder;
+  prepare(c, folder);
+  const ChildResult run =
+      run_child(c.program, folder.path, {.args = ignored.args, .input = c.input, .timeout = timeout, .error_apart = true});
+  ASSERT_TRUE(run.exited) << describe(run);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.output.find("Usage:"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(c.done_text), std::string::npos) << run.output;
+  EXPECT_EQ(check_saved(c, folder), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IgnoredArguments,
+                         ::testing::Combine(::testing::Values("setup", "bulletin"),
+                                            ::testing::Values(Ignored{"UnknownSwitch", {"-x"}},
+                                                              Ignored{"SlashQuestionMark", {"/?"}},
+                                                              Ignored{"HelpSecond", {"now", "--help"}},
+                                                              Ignored{"VersionSecond", {"-x", "--version"}},
+                                                              Ignored{"HelpInCapitals", {"--HELP"}})),
+                         [](const auto& info) { return std::get<0>(info.param) + "_" + std::get<1>(info.param).name; });
+
+}  // namespace
+}  // namespace reliability

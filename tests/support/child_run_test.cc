@@ -1,0 +1,33 @@
+// Self-test of the child runner, with /bin/sh standing in for the programs.
+#include "tests/support/child_run.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_files.h"
+
+namespace {
+
+using test_support::ChildOptions;
+using test_support::run_child;
+
+const char* const script = R"sh(printf out; printf err >&2; printf '%s|' "$0" "$@")sh";
+
+TEST(ChildRun, ArgumentsReachTheProgramInOrder) {
+  test_support::TempFolder folder;
+  const auto run = run_child("/bin/sh", folder.path, {.args = {"-c", script, "zero", "a b", ""}, .timeout = std::chrono::seconds(10)});
+  ASSERT_TRUE(run.exited) << test_support::describe(run);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "outerrzero|a b||");
+  EXPECT_EQ(run.error, "");
+}
+
+TEST(ChildRun, StandardErrorApart) {
+  test_support::TempFolder folder;
+  const auto run = run_child("/bin/sh", folder.path,
+                             {.args = {"-c", script, "zero"}, .timeout = std::chrono::seconds(10), .error_apart = true});
+  ASSERT_TRUE(run.exited) << test_support::describe(run);
+  EXPECT_EQ(run.output, "outzero|");
+  EXPECT_EQ(run.error, "err");
+}
+
+}  // namespace
