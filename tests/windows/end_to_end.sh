@@ -222,15 +222,56 @@ prepare=(true)
 windows_save_fails "setup, CONFIG10.VZ held open sharing reading only" 32 \
   "$windows/tests/windows/hold_file.exe" read CONFIG10.VZ "$windows/setup/setup.exe"
 
-# Held open sharing nothing: it cannot be read, which is the missing-file
-# message.
+# Held open sharing nothing: it is there but cannot be read, which is a
+# failure with the system's number (32), not a missing file.
+prepare=(true)
+windows_save_fails "setup, CONFIG10.VZ held open sharing nothing" 32 \
+  "$windows/tests/windows/hold_file.exe" none CONFIG10.VZ "$windows/setup/setup.exe"
+grep -qx $'setup.exe: CONFIG10.VZ: .*\r' "$work/win/err.txt" &&
+  pass "setup, CONFIG10.VZ held open sharing nothing: reason line: $(tr -d '\r' <"$work/win/err.txt")" ||
+  fail "setup, CONFIG10.VZ held open sharing nothing: standard error '$(cat "$work/win/err.txt")'"
+
+# The player file held open sharing nothing: bulletin fails the same way
+# and the old bulletin stays.
 fresh demo_files
-(cd "$work/win" && printf 'x0' | wine "$windows/tests/windows/hold_file.exe" none CONFIG10.VZ "$windows/setup/setup.exe" >out.txt 2>err.txt)
+printf 'old bulletin\r\n' >"$work/win/VZBG10.TXT"
+(cd "$work/win" && wine "$windows/tests/windows/hold_file.exe" none USERFILE.VZ "$windows/bulletin/bulletin.exe" >out.txt 2>err.txt)
 win_status=$?
-[ "$win_status" = 0 ] && grep -q '^CONFIG10.VZ not found in current directory' "$work/win/out.txt" &&
-  cmp -s "$work/win/CONFIG10.VZ" "$source_dir/demo/CONFIG10.VZ" &&
-  pass "setup, CONFIG10.VZ held open sharing nothing: the missing-file message, status 0, file intact" ||
-  fail "setup, CONFIG10.VZ held open sharing nothing: status $win_status, $(head -c 80 "$work/win/out.txt")"
+[ "$win_status" = 32 ] && grep -q '^Runtime error 032 at ' "$work/win/out.txt" &&
+  grep -qx $'bulletin.exe: USERFILE.VZ: .*\r' "$work/win/err.txt" &&
+  [ "$(cat "$work/win/VZBG10.TXT")" = $'old bulletin\r' ] &&
+  pass "bulletin, USERFILE.VZ held open sharing nothing: status 32, $(tr -d '\r' <"$work/win/err.txt"), old bulletin kept" ||
+  fail "bulletin, USERFILE.VZ held open sharing nothing: status $win_status, $(head -c 80 "$work/win/out.txt") / $(cat "$work/win/err.txt")"
+
+# A folder at the player file's name is no file: the missing-file message,
+# status 0, nothing on standard error.
+fresh demo_files
+rm "$work/win/USERFILE.VZ"
+mkdir "$work/win/USERFILE.VZ"
+(cd "$work/win" && wine "$windows/bulletin/bulletin.exe" >out.txt 2>err.txt)
+win_status=$?
+[ "$win_status" = 0 ] && grep -q "^Can't find USERFILE.VZ!" "$work/win/out.txt" && [ ! -s "$work/win/err.txt" ] &&
+  pass "bulletin, a folder at USERFILE.VZ: the missing-file message, status 0, nothing on standard error" ||
+  fail "bulletin, a folder at USERFILE.VZ: status $win_status, $(head -c 80 "$work/win/out.txt") / $(cat "$work/win/err.txt")"
+
+# --help, -h and /? print the usage, --version the version; no file is
+# touched and nothing else is written.
+for program in setup bulletin; do
+  for argument in --help -h /? --version; do
+    fresh demo_files
+    (cd "$work/win" && wine "$windows/$program/$program.exe" "$argument" >out.txt 2>err.txt)
+    win_status=$?
+    first=$(head -n 1 "$work/win/out.txt" | tr -d '\r')
+    case $argument in
+      --version) wanted="$program.exe $(sed -n 's/^project(skarnvel_tools VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")" ;;
+      *) wanted="Usage: $program.exe [--help | --version]" ;;
+    esac
+    [ "$win_status" = 0 ] && [ "$first" = "$wanted" ] && [ ! -s "$work/win/err.txt" ] &&
+      cmp -s "$work/win/CONFIG10.VZ" "$source_dir/demo/CONFIG10.VZ" && [ ! -e "$work/win/VZBG10.TXT" ] &&
+      pass "$program.exe $argument: '$first', status 0, no file touched" ||
+      fail "$program.exe $argument: status $win_status, first line '$first'"
+  done
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "end to end: $failures failed"
