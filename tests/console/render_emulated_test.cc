@@ -19,7 +19,7 @@ using render_check::screen_mismatch;
 struct Shape {
   int columns;
   int rows;
-  bool utf8;
+  Charset charset = Charset::utf8;
 };
 
 // Random edits of the kinds the programs make: text in a colour at a place
@@ -28,7 +28,7 @@ struct Shape {
 // control codes.
 void random_edit(Screen& s, std::mt19937& rng) {
   static const unsigned char colours[] = {1, 3, 4, 7, 9, 11, 12, 14, 15};
-  static const char characters[] = "abcXYZ-~:>*      \xb0\xdb\xff\x00\x01\x1b\x7f";
+  static const char characters[] = "abcXYZ-~:>*      \xb0\xdb\xff\x00\x01\x1b\x7f\x84\xc9\xe1\x14";
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   switch (pick(10)) {
     case 0:
@@ -56,20 +56,29 @@ void random_edit(Screen& s, std::mt19937& rng) {
 }
 
 testing::AssertionResult shows(const Emulator& e, const Shape& shape, const Screen& s, int step) {
-  std::string why = screen_mismatch(e.view(shape.utf8), s);
+  std::string why = screen_mismatch(e.view(), s);
   if (why.empty()) return testing::AssertionSuccess();
   return testing::AssertionFailure() << shape.columns << "x" << shape.rows << " step " << step << ": " << why;
 }
 
 TEST(RenderEmulated, EveryFrameShowsTheScreenExactly) {
-  const Shape shapes[] = {{80, 25, true}, {120, 40, true}, {80, 24, true}, {80, 25, false}, {40, 10, true}};
+  const Shape shapes[] = {{80, 25},
+                          {120, 40},
+                          {80, 24},
+                          {80, 25, Charset::ascii},
+                          {40, 10},
+                          {80, 25, Charset::cp437},
+                          {80, 25, Charset::latin1},
+                          {80, 25, Charset::latin9},
+                          {80, 25, Charset::koi8r},
+                          {80, 25, Charset::cp850}};
   for (const Shape& shape : shapes) {
     std::mt19937 rng(20261223);
-    Emulator e(shape.columns, shape.rows);
+    Emulator e(shape.columns, shape.rows, shape.charset);
     TerminalView v;
     v.columns = shape.columns;
     v.rows = shape.rows;
-    v.utf8 = shape.utf8;
+    v.charset = shape.charset;
     Screen s;
     screen_clear(s);
     for (int step = 0; step < 600; ++step) {
@@ -88,7 +97,7 @@ TEST(RenderEmulated, EveryFrameShowsTheScreenExactly) {
 // A resize, as the console handles it: the new size, and the view drawn
 // anew.
 TEST(RenderEmulated, AResizeRedrawsTheScreenExactly) {
-  const Shape sizes[] = {{80, 25, true}, {120, 40, true}, {80, 24, true}, {60, 20, true}, {100, 30, true}};
+  const Shape sizes[] = {{80, 25}, {120, 40}, {80, 24}, {60, 20}, {100, 30}};
   std::mt19937 rng(7);
   Emulator e(80, 25);
   TerminalView v;
