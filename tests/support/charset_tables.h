@@ -10,6 +10,10 @@
 
 namespace charset_check {
 
+// The PC's glyphs of 0-31 (0 shown blank) and of 127.
+inline constexpr std::u32string_view pc_low_glyphs = U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
+inline constexpr char32_t pc_delete_glyph = U'⌂';
+
 inline constexpr std::u32string_view cp437_upper =
     U"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ"
     U"áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
