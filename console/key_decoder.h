@@ -23,7 +23,7 @@ enum class DecoderState { ground, escape, csi, ss3, linux_function, utf8 };
 
 struct KeyDecoder {
   bool utf8_input = true;  // the terminal sends UTF-8; otherwise 8-bit bytes
-  Charset eight_bit = Charset::ascii;  // what the 8-bit bytes stand for
+  Charset eight_bit = Charset::ascii;  // without UTF-8: the charset of the bytes from 128 up
   DecoderState state = DecoderState::ground;
   std::chrono::milliseconds sequence_start{0};
   char params[16] = {};  // parameter bytes of a CSI sequence
