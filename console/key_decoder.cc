@@ -187,10 +187,18 @@ DecodedKeys ground_byte(KeyDecoder& d, unsigned char byte, std::chrono::millisec
   if (byte == 127) return decoded_character(8);  // the Backspace key sends DEL
   if (byte == 0) return decoded_extended(3);      // Ctrl-@ (Ctrl-Space, Ctrl-2): the PC's 0, 3
   if (byte >= 0x80 && d.utf8_input) return start_utf8(d, byte, now);
-  return decoded_character(byte);
+  int ch = pc_character_of_byte(byte, d.eight_bit);
+  return ch < 0 ? none() : decoded_character(static_cast<unsigned char>(ch));
 }
 
 }  // namespace
+
+KeyDecoder key_decoder_for(Charset charset) {
+  KeyDecoder d;
+  d.utf8_input = charset == Charset::utf8;
+  d.eight_bit = charset;
+  return d;
+}
 
 DecodedKeys decoded_character(unsigned char ch) { return DecodedKeys{{Key{ch, false}}, 1}; }
 DecodedKeys decoded_extended(unsigned char code) { return DecodedKeys{{Key{code, true}}, 1}; }

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "console/charset.h"
+
 namespace console {
 
 // One PC key: a character, or (extended) a key without a character code
@@ -21,6 +23,7 @@ enum class DecoderState { ground, escape, csi, ss3, linux_function, utf8 };
 
 struct KeyDecoder {
   bool utf8_input = true;  // the terminal sends UTF-8; otherwise 8-bit bytes
+  Charset eight_bit = Charset::ascii;  // without UTF-8: the charset of the bytes from 128 up
   DecoderState state = DecoderState::ground;
   std::chrono::milliseconds sequence_start{0};
   char params[16] = {};  // parameter bytes of a CSI sequence
@@ -36,6 +39,9 @@ struct DecodedKeys {
   Key keys[2];
   int count = 0;
 };
+
+// A decoder for a terminal of the charset.
+KeyDecoder key_decoder_for(Charset charset);
 
 // One decoded key: a character, or an extended key (the PC's 0 and then
 // its code). For the key sources of every platform.

@@ -41,7 +41,7 @@ int plain_write(std::string_view bytes) {
 int plain_text(std::string_view s) {
   if (!state.plain_output || s.empty()) return 0;
   std::string out;
-  for (char ch : s) append_glyph(out, static_cast<unsigned char>(ch), terminal::utf8_locale());
+  for (char ch : s) append_glyph(out, static_cast<unsigned char>(ch), state.view.charset);
   state.plain_line_open = true;
   return plain_write(out);
 }
@@ -129,7 +129,7 @@ void start(KeyInput keys) {
   state.present_each_write = keys == KeyInput::none;
   terminal::open(keys == KeyInput::read);
   state.plain_output = !terminal::output_is_terminal();
-  state.view.utf8 = terminal::utf8_locale();
+  state.view.charset = terminal::charset();
   terminal::size(state.view.columns, state.view.rows);
 }
 

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp437.h"
 
 namespace console {
 
@@ -77,7 +76,7 @@ bool append_shown_cells(const TerminalView& v, int y, int from, int to, std::siz
     if (is_blank(c))
       out += ' ';
     else if (c.colour == v.colour)
-      append_glyph(out, c.ch, v.utf8);
+      append_glyph(out, c.ch, v.charset);
     else
       return false;
   }
@@ -146,7 +145,7 @@ void draw_cell(TerminalView& v, int x, int y, const Cell& c, std::string& out) {
       append_colour(out, c.colour);
       v.colour = c.colour;
     }
-    append_glyph(out, c.ch, v.utf8);
+    append_glyph(out, c.ch, v.charset);
   }
   v.shown.cells[y - 1][x - 1] = c;
   // At the terminal's last column the cursor's column is uncertain (pending
@@ -310,13 +309,6 @@ void start_afresh(TerminalView& v, std::string& out) {
 }
 
 }  // namespace
-
-void append_glyph(std::string& out, unsigned char ch, bool utf8) {
-  if (utf8)
-    append_utf8(out, cp437_glyph(ch));
-  else
-    out += ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '?';
-}
 
 void render_frame(TerminalView& v, const Screen& s, std::string& out) {
   if (!v.valid) start_afresh(v, out);

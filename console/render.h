@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "console/charset.h"
 #include "console/screen.h"
 
 namespace console {
@@ -17,7 +18,7 @@ struct TerminalView {
   bool valid = false;       // false: draw everything anew (first frame, resize)
   int columns = screen_columns;  // the terminal's size; cells beyond it are not drawn
   int rows = screen_rows;
-  bool utf8 = true;         // glyphs as UTF-8; otherwise printable ASCII only
+  Charset charset = Charset::utf8;  // how the PC characters go out
   int colour = -1;          // the terminal's current colour, -1 when unknown
   // The terminal's cursor; 0 when unknown. After a glyph in the last column
   // the row is known but the column is not (the terminal may wrap).
@@ -41,10 +42,5 @@ std::string cheapest_move(const TerminalView& v, int x, int y);
 // Appends the bytes that leave the terminal for the shell: default colour,
 // visible cursor, and the cursor on a fresh line below the screen's cursor.
 void render_goodbye(const TerminalView& v, std::string& out);
-
-// The bytes that stand for one PC character: its glyph as UTF-8, or in a
-// terminal without UTF-8 the character itself when it is printable ASCII
-// and "?" otherwise. Never a control byte.
-void append_glyph(std::string& out, unsigned char ch, bool utf8);
 
 }  // namespace console

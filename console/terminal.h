@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "console/charset.h"
 #include "console/key_decoder.h"
 #include "console/screen.h"
 
@@ -30,7 +31,8 @@ void open(bool raw_keys);
 void close();
 
 bool output_is_terminal();
-bool utf8_locale();
+// How the PC characters go out to the terminal and come back from its keys.
+Charset charset();
 
 // True when keys can be had without waiting for the user: bytes already
 // there, or a key sequence partly read.

@@ -24,7 +24,7 @@ constexpr int input_fd = 0;
 constexpr int output_fd = 1;
 bool input_tty = false;
 bool output_tty = false;
-bool utf8 = false;
+Charset active_charset = Charset::ascii;
 bool mode_saved = false;
 termios saved_mode;
 
@@ -172,28 +172,22 @@ int read_byte(int timeout_ms) {
   return in_buffer[in_pos++];
 }
 
-// Whether the locale's character set is UTF-8, told from the name of the
-// locale: the first of LC_ALL, LC_CTYPE and LANG that is set, as setlocale
-// takes them, with a character set "UTF-8" or "utf8" in any case after its
-// dot. Loading the locale instead would read the system's locale files at
-// every start, and an ssh session often names a UTF-8 locale that is not
-// installed where the program runs while its terminal takes UTF-8 all the
-// same.
-bool locale_is_utf8() {
+// The locale's name: the first of LC_ALL, LC_CTYPE and LANG that is set, as
+// setlocale takes them. Only the name is looked at, never the locale
+// itself: loading it would read the system's locale files at every start,
+// and an ssh session often names a locale that is not installed where the
+// program runs while its terminal takes that charset all the same.
+std::string_view locale_name() {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(variable);
-    if (value == nullptr || *value == '\0') continue;
-    std::string_view name = value;
-    const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) return false;
-    std::string_view charset = name.substr(dot + 1);
-    charset = charset.substr(0, charset.find('@'));  // a modifier such as "@euro" follows
-    std::string letters;
-    for (char c : charset)
-      if (c != '-') letters += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return letters == "utf8";
+    if (value != nullptr && *value != '\0') return value;
   }
-  return false;
+  return {};
+}
+
+std::string_view environment_value(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value == nullptr ? std::string_view() : value;
 }
 
 std::chrono::milliseconds now() {
@@ -224,9 +218,8 @@ void fill_closed_standard_streams() {
 void open(bool raw_keys) {
   input_tty = isatty(input_fd) == 1;
   output_tty = isatty(output_fd) == 1;
-  utf8 = locale_is_utf8();
-  decoder = KeyDecoder{};
-  decoder.utf8_input = utf8;
+  active_charset = terminal_charset(environment_value("TERM"), locale_name());
+  decoder = key_decoder_for(active_charset);
   in_pos = in_len = 0;
   ending_signal = 0;
   stop_signal = 0;
@@ -244,7 +237,7 @@ void close() {
 }
 
 bool output_is_terminal() { return output_tty; }
-bool utf8_locale() { return utf8; }
+Charset charset() { return active_charset; }
 
 bool keys_pending() {
   if (in_pos < in_len || decoder_pending(decoder)) return true;

@@ -97,6 +97,39 @@ TEST(KeyDecoder, EightBitInputPassesBytesThrough) {
   EXPECT_EQ(decode("\xe9\x82", false), (std::vector<int>{0xE9, 0x82}));
 }
 
+// Typed bytes from 128 up on a terminal of each charset: the PC character
+// whose glyph the byte shows, nothing when the PC has no such character.
+TEST(KeyDecoder, EightBitBytesAreReadAsTheTerminalsCharset) {
+  struct CharsetCase {
+    const char* what;
+    Charset charset;
+    std::string bytes;
+    std::vector<int> keys;
+  };
+  const CharsetCase cases[] = {
+      {"Latin-1 a umlaut", Charset::latin1, "\xe4", {0x84}},
+      {"Latin-1 capitals and sharp s", Charset::latin1, "\xc4\xd6\xdc\xdf", {0x8E, 0x99, 0x9A, 0xE1}},
+      {"Latin-1 one half", Charset::latin1, "\xbd", {0xAB}},
+      {"Latin-1 currency sign, not on the PC", Charset::latin1, "\xa4x", {'x'}},
+      {"Latin-1 C1 control", Charset::latin1, "\x84x", {'x'}},
+      {"Latin-9 euro sign, not on the PC", Charset::latin9, "\xa4x", {'x'}},
+      {"Latin-9 e acute", Charset::latin9, "\xe9", {0x82}},
+      {"KOI8-R box lines", Charset::koi8r, "\x80\x81\xa0", {0xC4, 0xB3, 0xCD}},
+      {"KOI8-R Cyrillic, not on the PC", Charset::koi8r, "\xc1x", {'x'}},
+      {"CP850 a umlaut", Charset::cp850, "\x84", {0x84}},
+      {"CP850 o slash, not on the PC", Charset::cp850, "\x9bx", {'x'}},
+      {"CP437 bytes as themselves", Charset::cp437, "\x84\xb0\xff", {0x84, 0xB0, 0xFF}},
+      {"ASCII: bytes as themselves", Charset::ascii, "\x84\xe4", {0x84, 0xE4}},
+      {"UTF-8 a umlaut", Charset::utf8, "\xc3\xa4", {0x84}},
+      {"Esc and an 8-bit character", Charset::latin1, "\x1b\xe4", {27, 0x84}},
+      {"the sequences still", Charset::latin1, "\x1b[A", {0, 72}},
+  };
+  for (const CharsetCase& c : cases) {
+    KeyDecoder d = key_decoder_for(c.charset);
+    EXPECT_EQ(feed(d, c.bytes), c.keys) << c.what;
+  }
+}
+
 TEST(KeyDecoder, LoneEscWaitsForItsTimer) {
   KeyDecoder d;
   EXPECT_EQ(decode_byte(d, 27, milliseconds{1000}).count, 0);

@@ -7,7 +7,9 @@
 #include <random>
 #include <string>
 
+#include "console/cp437.h"
 #include "console/render.h"
+#include "tests/support/charset_tables.h"
 #include "tests/support/emulator.h"
 
 namespace console {
@@ -19,7 +21,7 @@ using render_check::screen_mismatch;
 struct Shape {
   int columns;
   int rows;
-  bool utf8;
+  Charset charset = Charset::utf8;
 };
 
 // Random edits of the kinds the programs make: text in a colour at a place
@@ -28,7 +30,7 @@ struct Shape {
 // control codes.
 void random_edit(Screen& s, std::mt19937& rng) {
   static const unsigned char colours[] = {1, 3, 4, 7, 9, 11, 12, 14, 15};
-  static const char characters[] = "abcXYZ-~:>*      \xb0\xdb\xff\x00\x01\x1b\x7f";
+  static const char characters[] = "abcXYZ-~:>*      \xb0\xdb\xff\x00\x01\x1b\x7f\x84\xc9\xe1\x14";
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   switch (pick(10)) {
     case 0:
@@ -56,20 +58,29 @@ void random_edit(Screen& s, std::mt19937& rng) {
 }
 
 testing::AssertionResult shows(const Emulator& e, const Shape& shape, const Screen& s, int step) {
-  std::string why = screen_mismatch(e.view(shape.utf8), s);
+  std::string why = screen_mismatch(e.view(), s);
   if (why.empty()) return testing::AssertionSuccess();
   return testing::AssertionFailure() << shape.columns << "x" << shape.rows << " step " << step << ": " << why;
 }
 
 TEST(RenderEmulated, EveryFrameShowsTheScreenExactly) {
-  const Shape shapes[] = {{80, 25, true}, {120, 40, true}, {80, 24, true}, {80, 25, false}, {40, 10, true}};
+  const Shape shapes[] = {{80, 25},
+                          {120, 40},
+                          {80, 24},
+                          {80, 25, Charset::ascii},
+                          {40, 10},
+                          {80, 25, Charset::cp437},
+                          {80, 25, Charset::latin1},
+                          {80, 25, Charset::latin9},
+                          {80, 25, Charset::koi8r},
+                          {80, 25, Charset::cp850}};
   for (const Shape& shape : shapes) {
     std::mt19937 rng(20261223);
-    Emulator e(shape.columns, shape.rows);
+    Emulator e(shape.columns, shape.rows, shape.charset);
     TerminalView v;
     v.columns = shape.columns;
     v.rows = shape.rows;
-    v.utf8 = shape.utf8;
+    v.charset = shape.charset;
     Screen s;
     screen_clear(s);
     for (int step = 0; step < 600; ++step) {
@@ -88,7 +99,7 @@ TEST(RenderEmulated, EveryFrameShowsTheScreenExactly) {
 // A resize, as the console handles it: the new size, and the view drawn
 // anew.
 TEST(RenderEmulated, AResizeRedrawsTheScreenExactly) {
-  const Shape sizes[] = {{80, 25, true}, {120, 40, true}, {80, 24, true}, {60, 20, true}, {100, 30, true}};
+  const Shape sizes[] = {{80, 25}, {120, 40}, {80, 24}, {60, 20}, {100, 30}};
   std::mt19937 rng(7);
   Emulator e(80, 25);
   TerminalView v;
@@ -134,6 +145,105 @@ TEST(RenderEmulated, ARepaintCoversWhatSomethingElseDrew) {
   render_frame(v, s, out);
   e.feed(out);
   EXPECT_EQ(screen_mismatch(e.view(), s), "");
+}
+
+}  // namespace
+}  // namespace console
+
+namespace console {
+namespace {
+
+// What a terminal of each charset shows for the PC characters 0-31, 127
+// and 128-255; 32-126 show as themselves everywhere, 0 and 255 as blanks.
+struct Picture {
+  const char* name;
+  Charset charset;
+  std::u32string low;
+  char32_t del;
+  std::u32string upper;
+};
+
+std::u32string with_blank_last(std::u32string_view upper) {
+  std::u32string out(upper);
+  out.back() = U' ';
+  return out;
+}
+
+const Picture pictures[] = {
+    {"utf8", Charset::utf8, std::u32string(charset_check::pc_low_glyphs), U'⌂', with_blank_last(charset_check::cp437_upper)},
+    {"ascii", Charset::ascii, U" " + std::u32string(31, U'?'), U'?', std::u32string(127, U'?') + U" "},
+    {"cp437", Charset::cp437, U" oo*****#o#oo***><|!PS-|^v><L-^v", U'^', with_blank_last(charset_check::cp437_upper)},
+    {"latin1", Charset::latin1, U" oo*****#o#oo***><|!¶§-|^v><L-^v", U'^',
+     U"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥Pf"
+     U"áíóúñÑªº¿-¬½¼¡«»###|++++++|+++++"
+     U"++++-++++++++-+++++++++++++#####"
+     U"aßGpSsµtFOOd8oen=±><||÷~°.·vn²# "},
+    {"latin9", Charset::latin9, U" oo*****#o#oo***><|!¶§-|^v><L-^v", U'^',
+     U"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥Pf"
+     U"áíóúñÑªº¿-¬//¡«»###|++++++|+++++"
+     U"++++-++++++++-+++++++++++++#####"
+     U"aßGpSsµtFOOd8oen=±><||÷~°.·vn²# "},
+    {"koi8r", Charset::koi8r, U" oo*****#o#oo***><|!PS-|^v><L-^v", U'^',
+     U"CueaaaaceeeiiiAAEaAooouuyOUcLYPf"
+     U"aiounNao?--//!<>░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
+     U"└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+     U"asGpSsutFOOd8oen=+≥≤⌠⌡÷≈°∙·√n²■ "},
+    {"cp850", Charset::cp850, U" oo*****#o#oo***><|!¶§-|^v><L-^v", U'^',
+     U"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥Pƒ"
+     U"áíóúñÑªº¿-¬½¼¡«»░▒▓│┤++++╣║╗╝++┐"
+     U"└┴┬├─┼++╚╔╩╦╠═╬++++++++++┘┌█▄##▀"
+     U"aßGpSsµtFOOd8oen=±><||÷~°.·vn²■ "},
+};
+
+// Row y of the emulator, columns 1-32, blanks as spaces.
+std::u32string shown_row(const Emulator& e, int y) {
+  std::u32string out;
+  render_check::Terminal t = e.view();
+  for (int x = 1; x <= 32; ++x) {
+    char32_t c = t.cell(x, y).ch;
+    out += c == 0 || c == 0xA0 ? U' ' : c;
+  }
+  return out;
+}
+
+std::string utf8_of(const std::u32string& text) {
+  std::string out;
+  for (char32_t c : text) append_utf8(out, c);
+  return out;
+}
+
+// A screen of every PC character, 32 to a row, sent to a terminal of each
+// charset: what it shows, read back through the charset's own standard.
+TEST(RenderEmulated, EveryPcCharacterShowsAsItsCharsetHasIt) {
+  Screen s;
+  screen_clear(s);
+  for (int row = 0; row < 8; ++row) {
+    screen_goto(s, 1, 1 + row);
+    std::string text;
+    for (int ch = row * 32; ch < row * 32 + 32; ++ch) text += static_cast<char>(ch);
+    screen_put(s, text);
+  }
+  for (const Picture& p : pictures) {
+    Emulator e(80, 25, p.charset);
+    TerminalView v;
+    v.charset = p.charset;
+    std::string out;
+    render_frame(v, s, out);
+    e.feed(out);
+    std::u32string ascii;
+    for (char32_t c = 32; c < 127; ++c) ascii += c;
+    const std::u32string wanted[8] = {p.low,
+                                      ascii.substr(0, 32),
+                                      ascii.substr(32, 32),
+                                      ascii.substr(64) + p.del,
+                                      p.upper.substr(0, 32),
+                                      p.upper.substr(32, 32),
+                                      p.upper.substr(64, 32),
+                                      p.upper.substr(96)};
+    for (int y = 1; y <= 8; ++y)
+      EXPECT_EQ(utf8_of(shown_row(e, y)), utf8_of(wanted[y - 1])) << p.name << " row " << y;
+    EXPECT_EQ(screen_mismatch(e.view(), s), "") << p.name;
+  }
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(Render, ControlBytesBecomeGlyphs) {
 
 TEST(Render, WithoutUtf8OnlyPrintableAsciiIsSent) {
   TerminalView v;
-  v.utf8 = false;
+  v.charset = Charset::ascii;
   Screen s = blank_screen();
   screen_put(s, std::string("a\x1b\xdb", 3));
   std::string out = frame(v, s);
@@ -122,36 +122,36 @@ TEST(Render, TheCheapestMoveIsChosen) {
     const char* what;
     int from_x, from_y;  // 0: not known (from_x 0 alone: past the last column)
     int colour;          // the terminal's current colour
-    bool utf8;
+    Charset charset;
     int to_x, to_y;
     const char* move;
   };
   const MoveCase cases[] = {
-      {"already there", 10, 3, 11, true, 10, 3, ""},
-      {"unknown, to the corner", 0, 0, 11, true, 1, 1, "\x1b[H"},
-      {"unknown, to column 1", 0, 0, 11, true, 1, 5, "\x1b[5H"},
-      {"unknown, anywhere", 0, 0, 11, true, 7, 3, "\x1b[3;7H"},
-      {"to the row's start", 10, 3, 11, true, 1, 3, "\r"},
-      {"two blanks on", 10, 3, 11, true, 12, 3, "  "},
-      {"ten blanks on", 10, 3, 11, true, 20, 3, "\x1b[10C"},
-      {"one back", 10, 3, 11, true, 9, 3, "\b"},
-      {"five back", 10, 3, 11, true, 5, 3, "\x1b[5D"},
-      {"next row's start", 10, 3, 11, true, 1, 4, "\r\n"},
-      {"one down", 10, 3, 11, true, 10, 4, "\x1b[B"},
-      {"one up", 10, 3, 11, true, 10, 2, "\x1b[A"},
-      {"far down and back", 10, 3, 11, true, 3, 6, "\x1b[6;3H"},
-      {"three up", 10, 5, 11, true, 10, 2, "\x1b[3A"},
-      {"two down to column 1: CR LF twice no shorter", 10, 3, 11, true, 1, 5, "\x1b[5H"},
-      {"far off, to the corner", 70, 20, 11, true, 1, 1, "\x1b[H"},
-      {"up a row and over text in its colour", 1, 4, 11, true, 3, 3, "\x1b[Aab"},
-      {"over text in its colour", 1, 3, 11, true, 4, 3, "abc"},
-      {"over text in another colour", 1, 3, 15, true, 4, 3, "\x1b[3C"},
-      {"three back", 7, 3, 11, true, 4, 3, "\b\b\b"},
-      {"far back, near the row's start", 10, 3, 11, true, 3, 3, "\rab"},
-      {"past the last column, to the next row", 0, 3, 11, true, 1, 4, "\r\n"},
-      {"past the last column, along the row", 0, 3, 11, true, 5, 3, "\r\x1b[4C"},
-      {"over glyphs of three bytes", 1, 5, 11, true, 3, 5, "\x1b[2C"},
-      {"over the same cells as ASCII", 1, 5, 11, false, 3, 5, "??"},
+      {"already there", 10, 3, 11, Charset::utf8, 10, 3, ""},
+      {"unknown, to the corner", 0, 0, 11, Charset::utf8, 1, 1, "\x1b[H"},
+      {"unknown, to column 1", 0, 0, 11, Charset::utf8, 1, 5, "\x1b[5H"},
+      {"unknown, anywhere", 0, 0, 11, Charset::utf8, 7, 3, "\x1b[3;7H"},
+      {"to the row's start", 10, 3, 11, Charset::utf8, 1, 3, "\r"},
+      {"two blanks on", 10, 3, 11, Charset::utf8, 12, 3, "  "},
+      {"ten blanks on", 10, 3, 11, Charset::utf8, 20, 3, "\x1b[10C"},
+      {"one back", 10, 3, 11, Charset::utf8, 9, 3, "\b"},
+      {"five back", 10, 3, 11, Charset::utf8, 5, 3, "\x1b[5D"},
+      {"next row's start", 10, 3, 11, Charset::utf8, 1, 4, "\r\n"},
+      {"one down", 10, 3, 11, Charset::utf8, 10, 4, "\x1b[B"},
+      {"one up", 10, 3, 11, Charset::utf8, 10, 2, "\x1b[A"},
+      {"far down and back", 10, 3, 11, Charset::utf8, 3, 6, "\x1b[6;3H"},
+      {"three up", 10, 5, 11, Charset::utf8, 10, 2, "\x1b[3A"},
+      {"two down to column 1: CR LF twice no shorter", 10, 3, 11, Charset::utf8, 1, 5, "\x1b[5H"},
+      {"far off, to the corner", 70, 20, 11, Charset::utf8, 1, 1, "\x1b[H"},
+      {"up a row and over text in its colour", 1, 4, 11, Charset::utf8, 3, 3, "\x1b[Aab"},
+      {"over text in its colour", 1, 3, 11, Charset::utf8, 4, 3, "abc"},
+      {"over text in another colour", 1, 3, 15, Charset::utf8, 4, 3, "\x1b[3C"},
+      {"three back", 7, 3, 11, Charset::utf8, 4, 3, "\b\b\b"},
+      {"far back, near the row's start", 10, 3, 11, Charset::utf8, 3, 3, "\rab"},
+      {"past the last column, to the next row", 0, 3, 11, Charset::utf8, 1, 4, "\r\n"},
+      {"past the last column, along the row", 0, 3, 11, Charset::utf8, 5, 3, "\r\x1b[4C"},
+      {"over glyphs of three bytes", 1, 5, 11, Charset::utf8, 3, 5, "\x1b[2C"},
+      {"over the same cells as ASCII", 1, 5, 11, Charset::ascii, 3, 5, "??"},
   };
   for (const MoveCase& c : cases) {
     TerminalView v;
@@ -165,7 +165,7 @@ TEST(Render, TheCheapestMoveIsChosen) {
     v.cursor_x = c.from_x;
     v.cursor_y = c.from_y;
     v.colour = c.colour;
-    v.utf8 = c.utf8;
+    v.charset = c.charset;
     std::string move = cheapest_move(v, c.to_x, c.to_y);
     EXPECT_EQ(move, c.move) << c.what;
     EXPECT_EQ(move.size(), std::string(c.move).size()) << c.what;

@@ -2,9 +2,15 @@
 
 #include <vterm.h>
 
+#include <string>
+
+#include "console/cp437.h"
+#include "tests/support/charset_tables.h"
+
 namespace render_check {
 
-Emulator::Emulator(int columns, int rows) : columns_(columns), rows_(rows) {
+Emulator::Emulator(int columns, int rows, console::Charset charset)
+    : columns_(columns), rows_(rows), charset_(charset) {
   vt_ = vterm_new(rows, columns);
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
@@ -14,7 +20,25 @@ Emulator::Emulator(int columns, int rows) : columns_(columns), rows_(rows) {
 
 Emulator::~Emulator() { vterm_free(vt_); }
 
-void Emulator::feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+// libvterm reads an 8-bit charset's upper half only through ISO 2022 sets
+// (94 characters, the eighth bit dropped), so those bytes are passed on to
+// it as the UTF-8 of the characters they stand for.
+void Emulator::feed(std::string_view bytes) {
+  std::u32string_view upper = charset_check::upper_half(charset_);
+  if (upper.empty()) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    return;
+  }
+  std::string utf8;
+  for (char b : bytes) {
+    auto byte = static_cast<unsigned char>(b);
+    if (byte < 0x80)
+      utf8 += b;
+    else
+      console::append_utf8(utf8, upper[byte - 0x80u]);
+  }
+  vterm_input_write(vt_, utf8.data(), utf8.size());
+}
 
 void Emulator::resize(int columns, int rows) {
   columns_ = columns;
@@ -22,11 +46,11 @@ void Emulator::resize(int columns, int rows) {
   vterm_set_size(vt_, rows, columns);
 }
 
-Terminal Emulator::view(bool utf8) const {
+Terminal Emulator::view() const {
   VTermPos cursor;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
   VTermScreen* screen = screen_;
-  return {columns_, rows_, utf8,
+  return {columns_, rows_, charset_,
           [screen](int x, int y) {
             VTermScreenCell c;
             vterm_screen_get_cell(screen, VTermPos{y - 1, x - 1}, &c);

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "console/charset.h"
+
 #include "tests/support/screen_match.h"
 
 struct VTerm;
@@ -12,7 +14,9 @@ namespace render_check {
 
 class Emulator {
  public:
-  Emulator(int columns, int rows);
+  // A terminal that takes the charset: UTF-8, or an 8-bit charset whose
+  // bytes from 128 up it shows as the charset's standard has them.
+  Emulator(int columns, int rows, console::Charset charset = console::Charset::utf8);
   ~Emulator();
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
@@ -24,13 +28,14 @@ class Emulator {
   int columns() const { return columns_; }
   int rows() const { return rows_; }
   // What it shows, for screen_mismatch.
-  Terminal view(bool utf8 = true) const;
+  Terminal view() const;
 
  private:
   VTerm* vt_;
   VTermScreen* screen_;
   int columns_;
   int rows_;
+  console::Charset charset_;
 };
 
 }  // namespace render_check

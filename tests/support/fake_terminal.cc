@@ -33,8 +33,7 @@ void fill_closed_standard_streams() {}  // the fake has no descriptors
 void open(bool) {
   is_open = true;
   next_key_byte = 0;
-  decoder = KeyDecoder{};
-  decoder.utf8_input = settings.utf8;
+  decoder = key_decoder_for(settings.charset);
   request_given = stopped = ended = false;
   columns = settings.columns;
   rows = settings.rows;
@@ -44,7 +43,7 @@ void open(bool) {
 void close() { is_open = false; }
 
 bool output_is_terminal() { return settings.output_is_terminal; }
-bool utf8_locale() { return settings.utf8; }
+Charset charset() { return settings.charset; }
 
 bool keys_pending() {
   return (!settings.one_key_at_a_time && next_key_byte < settings.keys.size()) || decoder_pending(decoder);

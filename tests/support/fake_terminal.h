@@ -24,7 +24,7 @@ struct Settings {
   std::string keys;                  // the input, then its end
   bool input_is_terminal = false;    // decode key sequences (else bytes are keys)
   bool output_is_terminal = false;   // a screen to draw on (else plain text)
-  bool utf8 = true;
+  console::Charset charset = console::Charset::utf8;
   int columns = 80;
   int rows = 25;
   // Asked for once the input has been read up to this many bytes (-1: never).

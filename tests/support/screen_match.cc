@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/render.h"
+#include "console/charset.h"
+#include "tests/support/charset_tables.h"
 
 namespace render_check {
 namespace {
@@ -18,15 +19,18 @@ int ansi_colour(int pc) {
   return pc == 7 ? -1 : (pc < 8 ? 0 : 8) + ansi_of_pc[pc & 7];
 }
 
-// What the terminal should show for a PC character, as a code point.
-char32_t glyph_of(unsigned char ch, bool utf8) {
+// What the terminal should show for a PC character, as a code point: the
+// bytes the renderer sends for it, read as the terminal's charset reads them.
+char32_t glyph_of(unsigned char ch, console::Charset charset) {
   std::string bytes;
-  console::append_glyph(bytes, ch, utf8);
-  if (!utf8) return static_cast<unsigned char>(bytes[0]);
-  char32_t c = 0;
+  console::append_glyph(bytes, ch, charset);
   auto lead = static_cast<unsigned char>(bytes[0]);
+  if (charset != console::Charset::utf8) {
+    std::u32string_view upper = charset_check::upper_half(charset);
+    return lead < 0x80 || upper.empty() ? lead : upper[lead - 0x80u];
+  }
   int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-  c = extra == 0 ? lead : lead & (0x3F >> extra);
+  char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
   for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(bytes[static_cast<std::size_t>(k)]) & 0x3F);
   return c;
 }
@@ -60,12 +64,12 @@ std::string screen_mismatch(const Terminal& t, const console::Screen& s) {
       const console::Cell* want = inside ? &console::cell_at(s, x, y + top - 1) : nullptr;
       bool ok = want == nullptr || blank_cell(*want)
                     ? blank_char(got.ch)
-                    : got.ch == glyph_of(want->ch, t.utf8) && got.fg == ansi_colour(want->colour);
+                    : got.ch == glyph_of(want->ch, t.charset) && got.fg == ansi_colour(want->colour);
       if (!ok || got.bg != -1) {
         char what[160];
         std::snprintf(what, sizeof what, "column %d row %d shows U+%04X in %d on %d, expected U+%04X in %d\n", x, y,
                       static_cast<unsigned>(got.ch), got.fg, got.bg,
-                      want ? static_cast<unsigned>(glyph_of(want->ch, t.utf8)) : 0x20u,
+                      want ? static_cast<unsigned>(glyph_of(want->ch, t.charset)) : 0x20u,
                       want && !blank_cell(*want) ? ansi_colour(want->colour) : -1);
         return what + dump(t);
       }

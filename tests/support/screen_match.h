@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "console/charset.h"
 #include "console/screen.h"
 
 namespace render_check {
@@ -23,7 +24,7 @@ struct ShownCell {
 struct Terminal {
   int columns;
   int rows;
-  bool utf8;
+  console::Charset charset;  // what the renderer was told the terminal takes
   std::function<ShownCell(int x, int y)> cell;  // 1-based
   int cursor_x;
   int cursor_y;
