@@ -290,7 +290,9 @@ void close() {
 
 bool output_is_terminal() { return drawing; }
 // Text reaches the console as UTF-16 and other outputs as UTF-8.
-bool utf8_locale() { return true; }
+// The Windows console is drawn in UTF-16 cells (draw_screen) and takes keys
+// as UTF-16; what goes to a file or a pipe instead is UTF-8.
+Charset charset() { return Charset::utf8; }
 
 bool keys_pending() {
   if (in_pos < in_len) return true;

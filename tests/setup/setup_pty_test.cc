@@ -201,22 +201,23 @@ TEST(SetupTerminal, ControlBytesInASettingShowAsGlyphsAndNeverReachTheTerminal) 
   EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), config_lines(lines)) << "the setting is saved unchanged";
 }
 
-// Whether the terminal takes UTF-8 is told from the locale's name, in the
-// order the C library takes the variables, whether or not that locale is
-// installed here; without UTF-8 a PC character beyond ASCII shows as "?".
-TEST(SetupTerminal, TheLocaleNameTellsWhetherPcCharactersGoOutAsUtf8) {
+// The terminal's charset is told from the locale's name, in the order the
+// C library takes the variables, whether or not that locale is installed
+// here; in ASCII a PC character beyond it shows as "?", in an 8-bit charset
+// without it as a stand-in.
+TEST(SetupTerminal, TheLocaleNameTellsHowPcCharactersGoOut) {
   struct LocaleCase {
     std::vector<std::string> env;
-    bool utf8;
+    const char* shown;  // the PC's light shade as the terminal shows it
   };
   const LocaleCase cases[] = {
-      {{"LANG=C.UTF-8"}, true},
-      {{"LANG=C"}, false},
-      {{"LANG=POSIX", "LC_CTYPE=xx_YY.utf8"}, true},  // LC_CTYPE before LANG; no such locale here
-      {{"LANG=C.UTF-8", "LC_ALL=C"}, false},          // LC_ALL before both
-      {{"LANG=xx_YY.UTF-8@euro", "LC_CTYPE="}, true},  // a modifier; an empty variable counts as unset
-      {{"LANG=xx_YY.ISO-8859-1"}, false},
-      {{"LANG"}, false},
+      {{"LANG=C.UTF-8"}, "\u2591"},
+      {{"LANG=C"}, "?"},
+      {{"LANG=POSIX", "LC_CTYPE=xx_YY.utf8"}, "\u2591"},  // LC_CTYPE before LANG; no such locale here
+      {{"LANG=C.UTF-8", "LC_ALL=C"}, "?"},                  // LC_ALL before both
+      {{"LANG=xx_YY.UTF-8@euro", "LC_CTYPE="}, "\u2591"},  // a modifier; an empty variable counts as unset
+      {{"LANG=xx_YY.ISO-8859-1"}, "#"},                     // Latin-1 has no shades: a stand-in
+      {{"LANG"}, "?"},
   };
   std::vector<std::string> lines = {"4", "Y", "N", "Staff Key", "Access", "Sysop", "C:\\\xb0", "C:\\GAME\\MSG",
                                     "1016", "2400", "The Sysop", "Tower of Skarn", "45", "10"};
@@ -232,7 +233,7 @@ TEST(SetupTerminal, TheLocaleNameTellsWhetherPcCharactersGoOutAsUtf8) {
     Session s(options);
     ASSERT_TRUE(shows(s, title_screen()));
     ASSERT_TRUE(s.send(" 2"));
-    EXPECT_TRUE(shows(s, paths_menu(c.utf8 ? "C:\\\u2591" : "C:\\?", "C:\\GAME\\MSG")));
+    EXPECT_TRUE(shows(s, paths_menu(std::string("C:\\") + c.shown, "C:\\GAME\\MSG")));
     ASSERT_TRUE(s.send("00"));
     ASSERT_TRUE(exits_with(s, 0));
   }
