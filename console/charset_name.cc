@@ -7,8 +7,8 @@ namespace console {
 namespace {
 
 // TERM names, up to the first "-", of the terminals that show code page 437
-// themselves: SyncTERM, the ANSI-BBS terminals ("ansi", "ansi-bbs"), the
-// PC's own ANSI terminals ("pcansi", "ansi.sys").
+// themselves: BBS terminals ("syncterm", "ansi", "ansi-bbs") and the PC's
+// own ANSI console ("pcansi", "ansi.sys").
 constexpr std::string_view pc_terminals[] = {"syncterm", "ansi", "pcansi", "ansi.sys"};
 
 struct CharsetName {
