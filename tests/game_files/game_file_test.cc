@@ -231,9 +231,12 @@ TEST_F(GameFile, StaleCopiesGoAndLiveOnesStay) {
   EXPECT_TRUE(fs::exists(".CONFIG10.VZ.Live22"));
   EXPECT_TRUE(fs::exists(".CONFIG10.VZ.short"));
   EXPECT_TRUE(fs::exists(".VZBG10.TXT.Other1"));
-  // A replacement's own temporary is live until it is in place.
+  // A replacement removes the stale copies of its file when it begins, and
+  // its own temporary is live until it is in place.
+  put(".CONFIG10.VZ.Stale2", "passwords");
   Replacement r;
   ASSERT_EQ(r.begin("CONFIG10.VZ"), 0);
+  EXPECT_FALSE(fs::exists(".CONFIG10.VZ.Stale2"));
   remove_stale_copies("CONFIG10.VZ");
   EXPECT_EQ(entries(), 5);
   ASSERT_EQ(r.commit(), 0);
