@@ -5,6 +5,9 @@
 #   lib/skarnvel/setup, lib/skarnvel/bulletin   the programs under their own names
 #   bin/skarnvel-setup, bin/skarnvel-bulletin   relative symbolic links to them
 #   share/man/man1/skarnvel-*.1.gz              the manual pages
+#   share/doc/skarnvel-tools/                   README.md.gz, changelog.gz,
+#                                               copyright, examples/ (the
+#                                               nightly run: systemd units, cron)
 # The private folder is plain lib/skarnvel on every system, so that the path
 # a sysop puts on PATH in a board's event script is the same everywhere.
 #
@@ -57,25 +60,42 @@ endforeach()
 add_custom_target(man_pages ALL DEPENDS ${man_outputs})
 install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The licence, as Debian's machine-readable copyright file, and the
-# package's changelog, where Debian looks for them.
-set(doc_changelog ${CMAKE_BINARY_DIR}/doc/changelog)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog ${doc_changelog} COPYONLY)
-if(TOOLS_GZIP)
-  add_custom_command(
-    OUTPUT ${doc_changelog}.gz
-    COMMAND ${TOOLS_GZIP} -9 -n -c ${doc_changelog} > ${doc_changelog}.gz
-    DEPENDS ${doc_changelog}
-    COMMENT "Compressing the changelog"
-    VERBATIM)
-  set(doc_changelog ${doc_changelog}.gz)
-endif()
-add_custom_target(package_docs ALL DEPENDS ${doc_changelog})
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_changelog}
+# The licence, as Debian's machine-readable copyright file, the package's
+# changelog and the README, where Debian looks for them; the changelog and
+# the README compressed, as Debian's policy asks of documents over 4 kB.
+set(doc_files)
+foreach(doc packaging/changelog README.md)
+  get_filename_component(doc_name ${doc} NAME)
+  set(doc_file ${CMAKE_BINARY_DIR}/doc/${doc_name})
+  configure_file(${PROJECT_SOURCE_DIR}/${doc} ${doc_file} COPYONLY)
+  if(TOOLS_GZIP)
+    add_custom_command(
+      OUTPUT ${doc_file}.gz
+      COMMAND ${TOOLS_GZIP} -9 -n -c ${doc_file} > ${doc_file}.gz
+      DEPENDS ${doc_file}
+      COMMENT "Compressing ${doc_name}"
+      VERBATIM)
+    set(doc_file ${doc_file}.gz)
+  endif()
+  list(APPEND doc_files ${doc_file})
+endforeach()
+add_custom_target(package_docs ALL DEPENDS ${doc_files})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_files}
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLS_PACKAGE_NAME})
+# The nightly run's examples: a systemd service and timer, and a cron line.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/examples/skarnvel-bulletin.service
+              ${PROJECT_SOURCE_DIR}/packaging/examples/skarnvel-bulletin.timer
+              ${PROJECT_SOURCE_DIR}/packaging/examples/skarnvel-bulletin.cron
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLS_PACKAGE_NAME}/examples)
 
 # The Debian package: `cpack` in the build folder writes
-# skarnvel-tools_VERSION_ARCH.deb.
+# skarnvel-tools_VERSION_ARCH.deb. The same bytes from every build of a
+# commit when SOURCE_DATE_EPOCH holds the commit's time in configure, build
+# and cpack (it dates the manual pages and every file of the package):
+#   export SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+#   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+#   cmake --build build-release && (cd build-release && cpack)
+# scripts/release.sh builds it so.
 set(TOOLS_PACKAGE_MAINTAINER "Skarnvel tools maintainers <skarnvel-tools@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_GENERATOR DEB)

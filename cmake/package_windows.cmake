@@ -1,7 +1,9 @@
-# The ZIP for 64-bit Windows: `cpack` in the build folder writes
-# skarnvel-tools-VERSION-windows-x64.zip with both programs, README.TXT for sysops,
-# the licence as LICENSE.TXT and the manual pages as text, all text files with
-# CR LF line ends.
+# What the ZIP for 64-bit Windows holds: both programs, README.TXT for
+# sysops, the nightly event's batch file bulletin-event.cmd, the licence as
+# LICENSE.TXT and the manual pages as text, all text files with CR LF line
+# ends. `cmake --install` puts them in one folder; scripts/release.sh makes
+# the ZIP skarnvel-tools-VERSION-windows-x64.zip of it (one ZIP, the same
+# bytes for every build of a commit).
 
 install(TARGETS setup bulletin RUNTIME DESTINATION .)
 
@@ -16,6 +18,11 @@ endfunction()
 
 tools_crlf_text(${PROJECT_SOURCE_DIR}/packaging/windows/README.TXT ${CMAKE_BINARY_DIR}/package/README.TXT)
 install(FILES ${CMAKE_BINARY_DIR}/package/README.TXT DESTINATION .)
+
+# A batch file with LF line ends can make cmd miss its labels.
+tools_crlf_text(${PROJECT_SOURCE_DIR}/packaging/examples/bulletin-event.cmd
+                ${CMAKE_BINARY_DIR}/package/bulletin-event.cmd)
+install(FILES ${CMAKE_BINARY_DIR}/package/bulletin-event.cmd DESTINATION .)
 
 set(license_text ${CMAKE_BINARY_DIR}/package/LICENSE.TXT)
 add_custom_command(
@@ -52,12 +59,3 @@ if(TOOLS_GROFF)
 else()
   message(WARNING "groff not found: the Windows package has no manual text")
 endif()
-
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME skarnvel-tools)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Skarnvel tools maintainers")
-set(CPACK_SYSTEM_NAME windows-x64)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-set(CPACK_STRIP_FILES ON)
-include(CPack)

@@ -5,16 +5,22 @@
 #   skarnvel-tools-VERSION-linux-arm64.tar.gz    64-bit ARM Linux (aarch64)
 #   skarnvel-tools-VERSION-linux-armhf.tar.gz    32-bit ARM Linux, hard-float
 #   skarnvel-tools-VERSION-windows-x64.zip       64-bit Windows 10 and 11
+#   skarnvel-tools_VERSION_ARCH.deb              Debian package of this machine
 #   SHA256SUMS
 #
-# Each holds both programs, their manual pages (as text for Windows), the
-# sysop's README and the licence, with no top folder, to be unpacked into the
-# game's folder. The Linux programs are fully static.
+# Each archive holds one folder named like the archive (so unpacking it
+# anywhere overwrites nothing) with both programs, their manual pages (as
+# text for Windows), the sysop's README, the licence and the nightly-run
+# examples. The Linux programs are fully static. The Debian package is
+# built as the README says (cmake, cmake --build, cpack), with the time of
+# the commit.
 #
 # The archives depend on the commit only: its time stamps every file, the
 # entries are sorted with fixed owners and modes, and the programs hold no
 # build folder or date. With --check, everything is built twice in different
-# folders and the two sets are compared byte for byte.
+# folders and the two sets are compared byte for byte. After building, the
+# programs of each archive, the Windows ones under wine, run alone in an
+# empty folder with the test files and must write the expected files.
 #
 #   scripts/release.sh [--check] [OUT_DIR]     (OUT_DIR defaults to dist)
 set -euo pipefail
@@ -29,7 +35,8 @@ out=$(realpath -m "${1:-$root/dist}")
 
 need=()
 for tool in aarch64-linux-gnu-g++:g++-aarch64-linux-gnu arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf \
-            x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix zip:zip groff:groff-base; do
+            x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix zip:zip unzip:unzip groff:groff-base \
+            dpkg-shlibdeps:dpkg-dev wine:wine wine64:wine64; do
   command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -45,7 +52,7 @@ commit=$(git -C "$root" rev-parse HEAD)
 export SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct "$commit")
 export TZ=UTC LC_ALL=C
 umask 022
-version=$(sed -n 's/^project(skarnvel_tools VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+version=""  # project()'s, asked of the first configured build
 
 # build_set WORK OUT: the four archives and SHA256SUMS of HEAD, built in WORK.
 build_set() {
@@ -57,7 +64,8 @@ build_set() {
   linux_archive arm64 aarch64-linux-gnu.cmake aarch64-linux-gnu-strip "$work" "$dest"
   linux_archive armhf arm-linux-gnueabihf.cmake arm-linux-gnueabihf-strip "$work" "$dest"
   windows_archive "$work" "$dest"
-  (cd "$dest" && sha256sum -- *.tar.gz *.zip >SHA256SUMS)
+  debian_package "$work" "$dest"
+  (cd "$dest" && sha256sum -- *.tar.gz *.zip *.deb >SHA256SUMS)
 }
 
 # build WORK NAME TOOLCHAIN TARGETS...: a release build of the programs.
@@ -67,43 +75,61 @@ build() {
   cmake -S "$work/src" -B "$work/build-$name" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTOOLS_STATIC=ON \
     ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/$toolchain"} >/dev/null
   cmake --build "$work/build-$name" -j"$(nproc)" --target "$@" >/dev/null
+  [ -n "$version" ] || version=$(cmake -DBUILD="$work/build-$name" -P "$work/src/cmake/project_version.cmake")
 }
 
-# pack_tar STAGE ARCHIVE / pack_zip STAGE ARCHIVE: every file of STAGE, time
-# stamped with the commit, sorted, owned by 0:0.
+# pack_tar STAGE ARCHIVE / pack_zip STAGE ARCHIVE: every folder and file
+# under STAGE (the archive's top folder and what it holds), time stamped with
+# the commit, sorted, owned by 0:0.
 stamp() { find "$1" -mindepth 1 -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +; }
+entries() { (cd "$1" && find . -mindepth 1 -printf '%P\n' | sort); }
 pack_tar() {
   stamp "$1"
-  (cd "$1" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | sort |
-    tar --create --format=gnu --no-recursion --owner=0 --group=0 --numeric-owner \
-        --mtime="@$SOURCE_DATE_EPOCH" --files-from=- | gzip -9 -n >"$2")
+  entries "$1" | tar --create --format=gnu --no-recursion --owner=0 --group=0 --numeric-owner \
+    --mtime="@$SOURCE_DATE_EPOCH" -C "$1" --files-from=- | gzip -9 -n >"$2"
 }
 pack_zip() {
   stamp "$1"
   rm -f "$2"
-  (cd "$1" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | sort | zip -X -9 -q "$2" -@)
+  entries "$1" | (cd "$1" && zip -X -9 -q "$2" -@)
 }
 
 linux_archive() {
   local machine=$1 toolchain=$2 strip=$3 work=$4 dest=$5
-  local b=$work/build-linux-$machine stage=$work/stage-linux-$machine
+  local b=$work/build-linux-$machine
   build "$work" "linux-$machine" "$toolchain" setup bulletin
-  mkdir -p "$stage"
-  install -m 755 -s --strip-program="$strip" "$b/setup/setup" "$b/bulletin/bulletin" "$stage/"
-  install -m 644 "$b/man/skarnvel-setup.1" "$b/man/skarnvel-bulletin.1" "$work/src/LICENSE" "$stage/"
+  local name=skarnvel-tools-$version-linux-$machine
+  local stage=$work/stage-linux-$machine
+  local top=$stage/$name examples=$work/src/packaging/examples
+  mkdir -p "$top/examples"
+  install -m 755 -s --strip-program="$strip" "$b/setup/setup" "$b/bulletin/bulletin" "$top/"
+  install -m 644 "$b/man/skarnvel-setup.1" "$b/man/skarnvel-bulletin.1" "$work/src/LICENSE" "$top/"
+  install -m 644 "$examples/skarnvel-bulletin.service" "$examples/skarnvel-bulletin.timer" \
+    "$examples/skarnvel-bulletin.cron" "$top/examples/"
   sed -e "s/@PROJECT_VERSION@/$version/g" -e "s/@TOOLS_ARCHIVE_MACHINE@/$machine/g" \
-    "$work/src/packaging/linux/README.TXT" >"$stage/README.TXT"
-  chmod 644 "$stage/README.TXT"
-  pack_tar "$stage" "$dest/skarnvel-tools-$version-linux-$machine.tar.gz"
+    "$work/src/packaging/linux/README.TXT" >"$top/README.TXT"
+  chmod 644 "$top/README.TXT"
+  pack_tar "$stage" "$dest/$name.tar.gz"
 }
 
 windows_archive() {
   local work=$1 dest=$2
   local b=$work/build-windows stage=$work/stage-windows
   build "$work" windows mingw-w64-x86_64.cmake all  # all that the ZIP installs
-  cmake --install "$b" --prefix "$stage" --strip >/dev/null
+  local name=skarnvel-tools-$version-windows-x64
+  cmake --install "$b" --prefix "$stage/$name" --strip >/dev/null
   find "$stage" -type f -exec chmod 644 {} + -name '*.exe' -exec chmod 755 {} +
-  pack_zip "$stage" "$dest/skarnvel-tools-$version-windows-x64.zip"
+  pack_zip "$stage" "$dest/$name.zip"
+}
+
+# debian_package WORK DEST: the package of this machine's architecture, built
+# as the README says, stamped with the commit (SOURCE_DATE_EPOCH).
+debian_package() {
+  local work=$1 dest=$2 b=$1/build-debian
+  cmake -S "$work/src" -B "$b" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$b" -j"$(nproc)" >/dev/null
+  (cd "$b" && cpack -G DEB >/dev/null)
+  cp "$b/skarnvel-tools_${version}_$(dpkg --print-architecture).deb" "$dest/"
 }
 
 # try_linux_archive ARCHIVE MACHINE: unpacked into an empty folder with the
@@ -112,9 +138,11 @@ windows_archive() {
 # find): bulletin writes the expected VZBG10.TXT, setup given the test keys
 # saves the expected CONFIG10.VZ.
 try_linux_archive() {
-  local archive=$1 machine=$2 bare
-  bare=$(mktemp -d)
-  tar -xzf "$archive" -C "$bare"
+  local archive=$1 machine=$2 unpacked bare
+  unpacked=$(mktemp -d)
+  tar -xzf "$archive" -C "$unpacked"
+  only_top_folder "$unpacked" "$archive"
+  bare=$unpacked/$(basename "$archive" .tar.gz)
   for program in setup bulletin; do
     file "$bare/$program" | grep -q 'statically linked' ||
       { echo "release.sh: $program in $(basename "$archive") is not statically linked" >&2; exit 1; }
@@ -135,8 +163,65 @@ try_linux_archive() {
   done
   cmp -s "$bare/VZBG10.TXT" "$expected/VZBG10.TXT" && cmp -s "$bare/CONFIG10.VZ" "$expected/CONFIG10.VZ" ||
     { echo "release.sh: the programs from $(basename "$archive") wrote wrong files" >&2; exit 1; }
-  echo "ok: $(basename "$archive"): static programs; alone in an empty folder they wrote the expected files"
-  rm -rf "$bare"
+  echo "ok: $(basename "$archive"): one top folder; static programs; alone in it they wrote the expected files"
+  rm -rf "$unpacked"
+}
+
+# only_top_folder FOLDER ARCHIVE: ARCHIVE, unpacked into FOLDER, made nothing
+# there but the folder named like it.
+only_top_folder() {
+  local name
+  name=$(basename "$2"); name=${name%.tar.gz}; name=${name%.zip}
+  [ "$(ls -A "$1")" = "$name" ] && [ -d "$1/$name" ] ||
+    { echo "release.sh: $(basename "$2") unpacks to '$(ls -A "$1" | tr '\n' ' ')', not one folder $name" >&2; exit 1; }
+}
+
+# try_windows_archive ZIP: the ZIP's own programs under wine (a wine prefix
+# of their own that starts empty), each started in an empty folder that holds
+# only the test files: bulletin.exe writes the expected VZBG10.TXT, setup.exe
+# given the test keys saves the expected CONFIG10.VZ. Then the ZIP's
+# bulletin-event.cmd, in a folder with bulletin.exe and a player file, ends
+# with status 0, the expected bulletin and its dated lines in bulletin.log.
+# The programs may load no DLL of the compiler's run-time (lib*.dll), only
+# Windows's own.
+try_windows_archive() {
+  local archive=$1 unpacked bare event program
+  unpacked=$(mktemp -d)
+  unzip -q "$archive" -d "$unpacked"
+  only_top_folder "$unpacked" "$archive"
+  local top=$unpacked/$(basename "$archive" .zip)
+  for program in setup bulletin; do
+    local dlls
+    dlls=$(x86_64-w64-mingw32-objdump -p "$top/$program.exe" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' ')
+    [ -n "$dlls" ] && ! grep -qiE '(^| )lib[^ ]*\.dll' <<<"$dlls" ||
+      { echo "release.sh: $program.exe loads DLLs that Windows does not have: $dlls" >&2; exit 1; }
+  done
+  local fixtures=$root/tests/e2e/fixtures expected=$root/tests/e2e/expected
+  bare=$(mktemp -d)
+  cp "$fixtures/USERFILE.VZ" "$fixtures/CONFIG10.VZ" "$bare/"
+  event=$(mktemp -d)
+  cp "$fixtures/USERFILE.VZ" "$top/bulletin.exe" "$top/bulletin-event.cmd" "$event/"
+
+  local -x WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko prompts
+  WINEPREFIX=$(mktemp -d)
+  wineserver -p
+  wine cmd /c exit >/dev/null 2>&1
+  local status=0 event_status=0
+  for program in bulletin setup; do
+    (cd "$bare" && wine "$top/$program.exe" <"$fixtures/setup_keys" >/dev/null 2>&1) || status=$?
+  done
+  (cd "$event" && wine cmd /c bulletin-event.cmd </dev/null >/dev/null 2>&1) || event_status=$?
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+
+  [ $status -eq 0 ] && cmp -s "$bare/VZBG10.TXT" "$expected/VZBG10.TXT" && cmp -s "$bare/CONFIG10.VZ" "$expected/CONFIG10.VZ" &&
+    [ "$(ls -A "$bare" | tr '\n' ' ')" = "CONFIG10.VZ USERFILE.VZ VZBG10.TXT " ] ||
+    { echo "release.sh: the programs from $(basename "$archive") wrote wrong files (status $status)" >&2; exit 1; }
+  [ $event_status -eq 0 ] && cmp -s "$event/VZBG10.TXT" "$expected/VZBG10.TXT" &&
+    grep -q 'bulletin.exe, run 1' "$event/bulletin.log" && grep -q 'status 0' "$event/bulletin.log" ||
+    { echo "release.sh: bulletin-event.cmd from $(basename "$archive") failed (status $event_status)" >&2; exit 1; }
+  echo "ok: $(basename "$archive"): one top folder; no DLL beyond Windows's own; under wine, alone in an empty folder, the programs wrote the expected files; bulletin-event.cmd ran bulletin.exe"
+  rm -rf "$unpacked" "$bare" "$event"
 }
 
 if $check; then
@@ -158,4 +243,5 @@ fi
 for machine in x86_64 arm64 armhf; do
   try_linux_archive "$out/skarnvel-tools-$version-linux-$machine.tar.gz" "$machine"
 done
+try_windows_archive "$out/skarnvel-tools-$version-windows-x64.zip"
 ls -l "$out"

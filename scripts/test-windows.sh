@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the programs and tests for 64-bit Windows (preset windows),
-# runs the tests under wine, in a wine prefix of their own that starts empty,
+# Cross-builds the programs and tests for 64-bit Windows (preset
+# windows-tests: the Release build that ships, as scripts/release.sh builds
+# it, with the tests), runs the tests under wine, in a wine prefix of their own that starts empty,
 # then the end-to-end checks against the Linux programs (preset default), and
 # last a smoke test of setup.exe on a pseudo-terminal (PTY_SMOKE_SHOW=1 prints
 # its screens as captured). Installs what is missing of the cross compiler,
@@ -24,12 +25,12 @@ if [ ${#need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
-cmake --preset windows >/dev/null
-cmake --build --preset windows
+cmake --preset windows-tests >/dev/null
+cmake --build --preset windows-tests
 cmake --preset default >/dev/null
 cmake --build --preset default --target setup bulletin make_userfile
 
-export WINEPREFIX="$PWD/build-windows/wineprefix"
+export WINEPREFIX="$PWD/build-windows-tests/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
 rm -rf "$WINEPREFIX"
@@ -39,6 +40,6 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 wineserver -p
 wine cmd /c exit >/dev/null 2>&1
 
-ctest --preset windows "$@"
-tests/windows/end_to_end.sh build build-windows
-tests/windows/pty_smoke.py build-windows/setup/setup.exe build/setup/setup demo/CONFIG10.VZ
+ctest --preset windows-tests "$@"
+tests/windows/end_to_end.sh build build-windows-tests
+tests/windows/pty_smoke.py build-windows-tests/setup/setup.exe build/setup/setup demo/CONFIG10.VZ

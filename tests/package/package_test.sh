@@ -56,8 +56,6 @@ command -v mandoc >/dev/null || command -v groff >/dev/null ||
   fatal "neither mandoc nor groff is there to lint the manual pages"
 
 # --- build the package ------------------------------------------------------
-version=$(sed -n 's/^project([^)]*VERSION \([0-9][0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-[ -n "$version" ] || fatal "no project version in CMakeLists.txt"
 arch=$(dpkg --print-architecture)
 
 # Runs a step quietly; shows its output when it fails.
@@ -74,6 +72,7 @@ quietly() {
 if [ ! -f "$build/CMakeCache.txt" ]; then
   quietly cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 fi
+version=$(cmake -DBUILD="$build" -P "$root/cmake/project_version.cmake") || fatal "no project version in $build"
 quietly cmake --build "$build" --target setup bulletin make_userfile man_pages package_docs
 rm -f "$build"/${package}_*.deb
 quietly cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build"
@@ -111,8 +110,12 @@ dpkg-deb --contents "$deb" |
   awk '$1 !~ /^d/ { line = $1 " " $2; for (i = 6; i <= NF; i++) line = line " " $i; print line }' |
   sort >"$work/contents"
 cat >"$work/expected" <<'EOF'
+-rw-r--r-- root/root ./usr/share/doc/skarnvel-tools/README.md.gz
 -rw-r--r-- root/root ./usr/share/doc/skarnvel-tools/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/skarnvel-tools/copyright
+-rw-r--r-- root/root ./usr/share/doc/skarnvel-tools/examples/skarnvel-bulletin.cron
+-rw-r--r-- root/root ./usr/share/doc/skarnvel-tools/examples/skarnvel-bulletin.service
+-rw-r--r-- root/root ./usr/share/doc/skarnvel-tools/examples/skarnvel-bulletin.timer
 -rw-r--r-- root/root ./usr/share/man/man1/skarnvel-bulletin.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/skarnvel-setup.1.gz
 -rwxr-xr-x root/root ./usr/lib/skarnvel/bulletin
@@ -121,7 +124,7 @@ lrwxrwxrwx root/root ./usr/bin/skarnvel-bulletin -> ../lib/skarnvel/bulletin
 lrwxrwxrwx root/root ./usr/bin/skarnvel-setup -> ../lib/skarnvel/setup
 EOF
 sort -o "$work/expected" "$work/expected"
-check "contents: the two programs, two relative links on PATH, two manual pages, copyright and changelog, nothing else" \
+check "contents: the two programs, two relative links on PATH, two manual pages, README, copyright, changelog, nightly examples, nothing else" \
   diff -u "$work/expected" "$work/contents"
 owned_by_root() { ! dpkg-deb --contents "$1" | awk '$2 != "root/root"' | grep -q .; }
 check "every entry of the package is owned by root" owned_by_root "$deb"
@@ -163,6 +166,15 @@ for program in setup bulletin; do
     test "$(readlink -f "$bin/skarnvel-$program")" = "$(readlink -f "$dest/usr/lib/skarnvel/$program")"
 done
 
+doc=$dest/usr/share/doc/$package
+check "README.md.gz is the README" cmp <(zcat "$doc/README.md.gz") "$root/README.md"
+# The service's program is the package's, and the timer starts that service.
+exec_start() { sed -n 's/^ExecStart=//p' "$doc/examples/skarnvel-bulletin.service"; }
+check "the example service runs the installed skarnvel-bulletin ($(exec_start))" \
+  test "$(exec_start)" = /usr/bin/skarnvel-bulletin -a -x "$dest$(exec_start)"
+check "the example timer starts at 04:30 every day" \
+  grep -qx 'OnCalendar=\*-\*-\* 04:30' "$doc/examples/skarnvel-bulletin.timer"
+
 # --- run the installed programs on demo data --------------------------------------
 game=$work/game
 mkdir "$game"
@@ -188,6 +200,26 @@ bulletin_shape() {
     [ "$(head -c1 "$1" | od -An -tx1 | tr -d ' ')" = 0c ]
 }
 check "VZBG10.TXT has 69 lines ended by CR LF, a form feed first" bulletin_shape "$game/VZBG10.TXT"
+
+# The example cron line as cron runs it (the command after the five time
+# fields, "\%" made "%", given to sh), in a game folder of its own where
+# ./bulletin is the installed program: a dated line, then the bulletin.
+cron_game=$work/cron-game
+mkdir "$cron_game"
+cp "$game/USERFILE.VZ" "$cron_game/"
+ln -s "$(readlink -f "$bin/skarnvel-bulletin")" "$cron_game/bulletin"
+cron_command=$(grep -v '^#' "$doc/examples/skarnvel-bulletin.cron" | grep . | head -n 1 |
+  sed -e 's/^\([^ ]* \)\{5\}//' -e 's/\\%/%/g' -e "s|/bbs/doors/skarnvel|$cron_game|")
+status=0
+(cd / && sh -c "$cron_command") || status=$?
+cron_log_ok() {
+  sed -n 1p "$1" | grep -qxE '[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}' &&
+    shows_progress "$1"
+}
+check "the example cron line ends with status 0 and writes the bulletin" \
+  cmp "$cron_game/VZBG10.TXT" "$work/reference/VZBG10.TXT"
+check "the example cron line logs a dated line and the progress lines to bulletin.log" cron_log_ok "$cron_game/bulletin.log"
+[ $status -eq 0 ] || { failed=$((failed + 1)); echo "FAILED: the example cron line ended with status $status"; }
 
 # setup in a folder without CONFIG10.VZ: the message, status 0, nothing made.
 mkdir "$work/empty"
