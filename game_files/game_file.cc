@@ -40,12 +40,11 @@ int Replacement::fail(int error, Cause cause, std::string who) {
   return error;
 }
 
-bool InputFile::opened(Handle h) {
+void InputFile::opened(Handle h) {
   handle_ = h;
   pos_ = len_ = 0;
   at_end_ = false;
   error_ = 0;
-  return true;
 }
 
 int InputFile::next_byte() {

@@ -102,7 +102,7 @@ class InputFile {
 
  private:
   bool fill();  // reads the next block into the buffer; false at the end or on failure
-  bool opened(Handle h);  // takes the open file h, to be read from its start; true
+  void opened(Handle h);  // takes the open file h, to be read from its start
 
   int fail(int error, Cause cause = Cause::system);  // keeps the failure; returns error
 

@@ -47,12 +47,11 @@ bool nothing_there(int err) { return err == ENOENT || err == ENOTDIR; }
 // replaced, and only one that its owner may write and the running user may
 // write (root too must respect a file set read-only): anything else there (a
 // FIFO, a device, a folder, a link to nothing) is access denied and left
-// alone. Gives exists false when there is nothing, else the file's access.
-int check_replaceable(const posix::Place& place, bool& exists, FileAccess& access, Cause& cause) {
+// alone. Gives the file's access when there is one.
+int check_replaceable(const posix::Place& place, FileAccess& access, Cause& cause) {
   int fd = -1;
   struct stat st;
   int err = posix::open_regular(place.folder, place.name, O_WRONLY, fd, st);
-  exists = err != ENOENT;
   cause = err == ENOENT ? Cause::link_to_nothing : err == posix::not_regular ? Cause::not_regular : Cause::system;
   if (err == ENOENT) return place.links > 0 ? EACCES : 0;
   if (err == posix::not_regular) return EACCES;
@@ -151,10 +150,9 @@ int Replacement::begin(const std::string& path, const FileAccess& keep) {
     return fail(err < 0 ? EACCES : err, place_cause(err));
   }
   posix::remove_stale_temporaries(place.folder, place.name);
-  bool exists = false;
   FileAccess old;
   Cause cause = Cause::system;
-  if (int err = check_replaceable(place, exists, old, cause)) return fail(err, cause);
+  if (int err = check_replaceable(place, old, cause)) return fail(err, cause);
   const FileAccess& access = keep.known ? keep : old;
   // Given an access, the file is private until it has it; a new bulletin
   // gets what any new file gets there.

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -244,6 +245,64 @@ TEST_F(GameFile, StaleCopiesGoAndLiveOnesStay) {
   close(live);
   remove_stale_copies("CONFIG10.VZ");
   EXPECT_EQ(entries(), 3);
+}
+
+int open_descriptors() {
+  return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// Every step gives back the descriptors it took, whether it succeeds or
+// fails: a long-lived caller must not run out of them.
+TEST_F(GameFile, NoStepLeavesADescriptorOpen) {
+  put("USERFILE.VZ", std::string(352, 'r'));
+  put("VZBG10.TXT", "old");
+  fs::create_directory("store");
+  put("store/CONFIG10.VZ", "config");
+  ASSERT_EQ(symlink("store/CONFIG10.VZ", "CONFIG10.VZ"), 0);
+  ASSERT_EQ(symlink("nowhere/x", "DANGLING"), 0);
+  fs::create_directory("FOLDER");
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Step steps[] = {
+      {"reading a file", [] {
+         InputFile f;
+         ASSERT_EQ(f.open("USERFILE.VZ"), 0);
+         EXPECT_EQ(f.close(), 0);
+       }},
+      {"reading through a link", [] {
+         InputFile f;
+         EXPECT_EQ(f.open("CONFIG10.VZ"), 0);
+       }},
+      {"no file to read", [] {
+         InputFile f;
+         EXPECT_EQ(f.open("FOLDER"), no_regular_file);
+         EXPECT_EQ(f.open("DANGLING"), no_regular_file);
+       }},
+      {"a replacement put in place", [] { EXPECT_EQ(replace("VZBG10.TXT", "new"), 0); }},
+      {"a replacement through a link", [] { EXPECT_EQ(replace("CONFIG10.VZ", "new"), 0); }},
+      {"a replacement given up", [] {
+         Replacement r;
+         ASSERT_EQ(r.begin("VZBG10.TXT"), 0);
+         EXPECT_EQ(r.write("half"), 0);
+       }},
+      {"a replacement refused", [] {
+         Replacement r;
+         EXPECT_EQ(r.begin("FOLDER"), error::access_denied);
+         EXPECT_EQ(r.begin("DANGLING"), error::access_denied);
+       }},
+      {"stale copies removed", [] {
+         put(".VZBG10.TXT.Stale1", "x");
+         remove_stale_copies("VZBG10.TXT");
+         EXPECT_FALSE(fs::exists(".VZBG10.TXT.Stale1"));
+       }},
+  };
+  for (const Step& step : steps) {
+    const int before = open_descriptors();
+    step.run();
+    EXPECT_EQ(open_descriptors(), before) << step.what;
+  }
 }
 
 }  // namespace

@@ -354,6 +354,17 @@ std::vector<Attack> replacement_rows() {
                       if (p == Program::bulletin) plain_players(t);
                     },
                     .status = 0, .message = done_of(p), .saved = {"store/" + file}, .runner = alice});
+    // A folder that another account owns may be changed by it whatever its
+    // bits say: root's link there is not followed.
+    rows.push_back({.name = "RootLinkInAFolderOfAnotherAccount" + s, .program = p,
+                    .build = [p, file](const Tree& t) {
+                      t.dir("game", mallory.uid, mallory.gid, 0755);
+                      t.dir("store", 0, 0, 0755);
+                      t.file("store/" + file, old_of(p), 0, 0, 0644);
+                      t.link("game/" + file, "../store/" + file);
+                      if (p == Program::bulletin) plain_players(t);
+                    },
+                    .status = 13, .message = refused, .loads = !setup});
     rows.push_back({.name = "OwnLinkInAStickyFolder" + s, .program = p,
                     .build = [p, file](const Tree& t) {
                       t.dir("game", 0, 0, 01777);
@@ -431,6 +442,22 @@ std::vector<Attack> replacement_rows() {
                     .status = 0, .message = done_of(p), .saved = {name}, .runner = alice});
     // A member cannot give the new file another account's ownership: the
     // save is refused and the file stays.
+    // Root gives the new file the old one's owner even where the group is
+    // already root's own.
+    rows.push_back({.name = "RootKeepsAnotherAccountsOwnership" + s, .program = p,
+                    .build = [p](const Tree& t) {
+                      t.dir("game", 0, 0, 0755);
+                      plain_replaced(p, t, bbs.uid, 0, 0640);
+                    },
+                    .status = 0, .message = done_of(p), .saved = {name}});
+    // A member that left a group cannot give the new file that group back:
+    // refused, the file stays.
+    rows.push_back({.name = "GroupTheRunnerIsNotInIsRefused" + s, .program = p,
+                    .build = [p](const Tree& t) {
+                      t.dir("game", alice.uid, alice.gid, 0755);
+                      plain_replaced(p, t, alice.uid, bbs.gid, 0640);
+                    },
+                    .status = 13, .message = refused, .runner = alice});
     rows.push_back({.name = "MemberSavingAnotherAccountsFileIsRefused" + s, .program = p,
                     .build = [p](const Tree& t) {
                       t.dir("game", 0, doors, 0775);
