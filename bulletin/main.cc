@@ -7,8 +7,7 @@
 
 namespace {
 
-std::string usage() {
-  const std::string& name = console::program_name();
+std::string usage(const std::string& name) {
   return "Usage: " + name + " [--help | --version]\n"
          "\n"
          "Writes the top-ten bulletin VZBG10.TXT from the game's player file\n"
@@ -34,14 +33,6 @@ std::string usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  console::set_program_name(argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? argv[0] : "bulletin");
-  switch (console::command_of(argc, argv)) {
-    case console::Command::help:
-      return console::print_text(usage());
-    case console::Command::version:
-      return console::print_text(console::program_name() + " " + TOOLS_VERSION + "\n");
-    case console::Command::run:
-      break;
-  }
-  return console::run(bulletin::run_bulletin, console::KeyInput::none);
+  return console::program_main(
+      argc, argv, {.default_name = "bulletin", .version = TOOLS_VERSION, .usage = usage, .program = bulletin::run_bulletin, .keys = console::KeyInput::none});
 }

@@ -17,6 +17,20 @@ Command command_of(int argc, const char* const* argv) {
   return Command::run;
 }
 
+int program_main(int argc, const char* const* argv, const ProgramInfo& info) {
+  const bool named = argc > 0 && argv[0] != nullptr && argv[0][0] != '\0';
+  set_program_name(named ? argv[0] : info.default_name);
+  switch (command_of(argc, argv)) {
+    case Command::help:
+      return print_text(info.usage(program_name()));
+    case Command::version:
+      return print_text(program_name() + " " + info.version + "\n");
+    case Command::run:
+      break;
+  }
+  return run(info.program, info.keys);
+}
+
 int print_text(std::string_view text) {
   errno = 0;
   bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();

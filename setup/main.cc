@@ -6,8 +6,7 @@
 
 namespace {
 
-std::string usage() {
-  const std::string& name = console::program_name();
+std::string usage(const std::string& name) {
   return "Usage: " + name + " [--help | --version]\n"
          "\n"
          "Edits the game's configuration file CONFIG10.VZ in the current folder, so\n"
@@ -31,14 +30,6 @@ std::string usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  console::set_program_name(argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? argv[0] : "setup");
-  switch (console::command_of(argc, argv)) {
-    case console::Command::help:
-      return console::print_text(usage());
-    case console::Command::version:
-      return console::print_text(console::program_name() + " " + TOOLS_VERSION + "\n");
-    case console::Command::run:
-      break;
-  }
-  return console::run(setup::run_setup);
+  return console::program_main(
+      argc, argv, {.default_name = "setup", .version = TOOLS_VERSION, .usage = usage, .program = setup::run_setup});
 }
