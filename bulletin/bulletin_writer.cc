@@ -3,7 +3,9 @@
 #include <charconv>
 
 #include "console/console.h"
+#include "console/pc_keys.h"
 #include "game_files/game_file.h"
+#include "game_files/game_file_names.h"
 
 namespace bulletin {
 namespace {
@@ -25,14 +27,14 @@ void add_line(std::string& text, std::string_view line) {
   text += line_end;
 }
 
-// The name as the bulletin shows it: a control byte (below 32, or 127) would
+// The name as the bulletin shows it: a control byte would
 // break the file's lines or reach the callers' terminals raw, and a 26 would
 // end the file early for readers that stop at Ctrl-Z, so each becomes a blank.
 PlayerName printable_name(const PlayerName& name) {
   PlayerName shown = name;
   for (std::size_t i = 0; i < shown.length; ++i) {
     const auto ch = static_cast<unsigned char>(shown.chars[i]);
-    if (ch < 32 || ch == 127) shown.chars[i] = ' ';
+    if (console::is_control_byte(ch)) shown.chars[i] = ' ';
   }
   return shown;
 }
@@ -103,7 +105,7 @@ std::string bulletin_text(const PlayerTable& players, void (*on_section)(int cat
 void write_bulletin(const PlayerTable& players) {
   // A failed step or the break key ends the run before commit: the
   // replacement is then dropped and the old bulletin stays as it was.
-  const std::string name = game_files::find_game_file("VZBG10.TXT");
+  const std::string name = game_files::find_game_file(game_files::bulletin_file_name);
   game_files::Replacement file;
   auto check = [&](int e) {
     if (e == 0) return;

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "game_files/error_numbers.h"
 #include "game_files/game_file.h"
+#include "game_files/game_file_names.h"
 
 namespace bulletin {
 namespace {
@@ -71,7 +72,7 @@ int whole_records(game_files::InputFile& file, int failed_at) {
 }  // namespace
 
 bool read_players(PlayerTable& players) {
-  const std::string name = game_files::find_game_file("USERFILE.VZ");
+  const std::string name = game_files::find_game_file(game_files::player_file_name);
   game_files::InputFile file;
   const int opened = file.open(name);
   if (opened == game_files::no_regular_file) return false;

@@ -6,8 +6,19 @@
 namespace bulletin {
 namespace {
 
-constexpr std::string_view titles[category_count] = {
-    "Experience Points", "Level", "Total Water Crystals", "Maximum Hit Points", "Total Kills",
+// A category: the title it is printed under and the figure it ranks by.
+struct Category {
+  std::string_view title;
+  std::int64_t (*key)(const PlayerStats&);
+};
+
+constexpr Category categories[category_count] = {
+    {"Experience Points", [](const PlayerStats& p) -> std::int64_t { return p.experience; }},
+    {"Level", [](const PlayerStats& p) -> std::int64_t { return p.level; }},
+    {"Total Water Crystals",
+     [](const PlayerStats& p) { return static_cast<std::int64_t>(p.crystals_a) + p.crystals_b; }},
+    {"Maximum Hit Points", [](const PlayerStats& p) -> std::int64_t { return p.max_hit_points; }},
+    {"Total Kills", [](const PlayerStats& p) -> std::int64_t { return p.kills; }},
 };
 
 // Where the row set aside belongs among the sorted rows [0, end): after every
@@ -28,18 +39,9 @@ std::ptrdiff_t insertion_place(std::span<const RankEntry> table, std::ptrdiff_t 
 
 }  // namespace
 
-std::string_view category_title(int category) { return titles[category - 1]; }
+std::string_view category_title(int category) { return categories[category - 1].title; }
 
-std::int64_t category_key(const PlayerStats& player, int category) {
-  switch (category) {
-    case 1: return player.experience;
-    case 2: return player.level;
-    case 3: return static_cast<std::int64_t>(player.crystals_a) + player.crystals_b;
-    case 4: return player.max_hit_points;
-    case 5: return player.kills;
-  }
-  return 0;
-}
+std::int64_t category_key(const PlayerStats& player, int category) { return categories[category - 1].key(player); }
 
 void sort_descending(std::span<RankEntry> table, std::int16_t n) {
   const std::ptrdiff_t count = std::min<std::ptrdiff_t>(n, static_cast<std::ptrdiff_t>(table.size()));

@@ -1,21 +1,27 @@
 #include "bulletin/run_bulletin.h"
 
+#include <string>
+
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/player_file.h"
 #include "console/console.h"
+#include "game_files/game_file_names.h"
 
 namespace bulletin {
+
+using game_files::bulletin_file_name;
+using game_files::player_file_name;
 
 void run_bulletin() {
   // Filled once, read for every category until the program ends.
   static PlayerTable players;
   console::clear_screen();
-  console::write_line("Reading USERFILE.VZ");
+  console::write_line(std::string("Reading ") + player_file_name);
   if (!read_players(players)) {
-    console::write_line("Can't find USERFILE.VZ!");
+    console::write_line(std::string("Can't find ") + player_file_name + "!");
     return;
   }
-  console::write_line("Creating VZBG10.TXT");
+  console::write_line(std::string("Creating ") + bulletin_file_name);
   write_bulletin(players);
 }
 

@@ -16,7 +16,7 @@ namespace console {
 // numbers and the next four the background (black).
 struct ConsoleCell {
   char16_t glyph = u' ';
-  std::uint16_t attributes = 7;
+  std::uint16_t attributes = normal_colour;
   bool operator==(const ConsoleCell&) const = default;
 };
 

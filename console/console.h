@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/pc_colours.h"
 #include "console/screen.h"
 
 namespace console {
@@ -42,7 +43,7 @@ const std::string& program_name();
 [[noreturn]] void end_program(int status);
 
 void clear_screen();
-void set_text_color(int colour);
+void set_text_color(Colour colour);
 void goto_xy(int x, int y);
 
 // Checked writes: a pending failure, or a failed write to a non-terminal

@@ -1,17 +1,13 @@
 #include "console/key_decoder.h"
 
 #include "console/cp437.h"
+#include "console/pc_keys.h"
 
 namespace console {
 
 namespace {
 
-// PC scan codes of the keys without a character code.
-enum : unsigned char {
-  f1 = 59, f2, f3, f4, f5, f6, f7, f8, f9, f10,
-  home = 71, up = 72, page_up = 73, left = 75, right = 77, end = 79, down = 80,
-  page_down = 81, insert = 82, del = 83, shift_tab = 15, f11 = 133, f12 = 134,
-};
+using namespace scan;
 
 struct LetterKey {
   char final_byte;
@@ -117,7 +113,7 @@ DecodedKeys escape_byte(KeyDecoder& d, unsigned char byte, std::chrono::millisec
   d.state = DecoderState::ground;
   if (byte >= 0x20 && byte < 0x7F) return alt_key(byte);
   // Esc followed by a control or 8-bit byte: the Esc is a key of its own.
-  DecodedKeys out = decoded_character(27);
+  DecodedKeys out = decoded_character(key::escape);
   append(out, ground_byte(d, byte, now));
   return out;
 }
@@ -179,13 +175,13 @@ DecodedKeys start_utf8(KeyDecoder& d, unsigned char byte, std::chrono::milliseco
 }
 
 DecodedKeys ground_byte(KeyDecoder& d, unsigned char byte, std::chrono::milliseconds now) {
-  if (byte == 27) {
+  if (byte == key::escape) {
     d.state = DecoderState::escape;
     d.sequence_start = now;
     return none();
   }
-  if (byte == 127) return decoded_character(8);  // the Backspace key sends DEL
-  if (byte == 0) return decoded_extended(3);      // Ctrl-@ (Ctrl-Space, Ctrl-2): the PC's 0, 3
+  if (byte == key::del) return decoded_character(key::backspace);  // the Backspace key sends DEL
+  if (byte == 0) return decoded_extended(ctrl_at);  // Ctrl-@: the PC's 0, 3
   if (byte >= 0x80 && d.utf8_input) return start_utf8(d, byte, now);
   int ch = pc_character_of_byte(byte, d.eight_bit);
   return ch < 0 ? none() : decoded_character(static_cast<unsigned char>(ch));
@@ -211,7 +207,7 @@ DecodedKeys decode_timeout(KeyDecoder& d, std::chrono::milliseconds now) {
   if (!decoder_pending(d) || now < decoder_deadline(d)) return none();
   DecoderState was = d.state;
   d.state = DecoderState::ground;
-  if (was == DecoderState::escape) return decoded_character(27);
+  if (was == DecoderState::escape) return decoded_character(key::escape);
   if (was == DecoderState::ss3) return alt_key('O');
   return none();  // an unfinished sequence is dropped whole
 }

@@ -1,5 +1,6 @@
 #include "console/console_state.h"
 #include "console/key_input.h"
+#include "console/pc_keys.h"
 #include "console/terminal.h"
 
 namespace console {
@@ -45,11 +46,11 @@ unsigned char next_key() {
     state.scan_code = k.code;
     return 0;
   }
-  if (k.code == 3) break_program();  // Ctrl-C
+  if (k.code == key::ctrl_c) break_program();
   // Ctrl-L repaints the whole terminal at the next wait, as in most
   // full-screen programs, for when something else has drawn over it. The
   // key itself still counts (at a menu prompt it is no choice).
-  if (k.code == 12) state.view.valid = false;
+  if (k.code == key::ctrl_l) state.view.valid = false;
   return k.code;
 }
 

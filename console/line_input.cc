@@ -1,5 +1,6 @@
 #include "console/console_state.h"
 #include "console/key_input.h"
+#include "console/pc_keys.h"
 #include "console/whole_number.h"
 #include "game_files/error_numbers.h"
 
@@ -13,12 +14,7 @@ using detail::state;
 // The most characters a typed line holds.
 constexpr std::size_t line_capacity = 126;
 
-constexpr unsigned char backspace = 8;
-constexpr unsigned char escape = 27;
-constexpr unsigned char delete_char = 127;
-
-bool ends_line(unsigned char k) { return k == 13 || k == 10; }
-bool is_control(unsigned char k) { return k < 32 || k == delete_char; }
+bool ends_line(unsigned char k) { return k == key::enter || k == key::line_feed; }
 
 void rub_out(std::string& line) {
   line.pop_back();
@@ -36,11 +32,11 @@ std::string read_line(int n, bool masked) {
       continue;
     }
     if (ends_line(k)) break;
-    if (k == backspace || k == delete_char) {
+    if (k == key::backspace || k == key::del) {
       if (!line.empty()) rub_out(line);
-    } else if (k == escape) {
+    } else if (k == key::escape) {
       while (!line.empty()) rub_out(line);
-    } else if (!is_control(k) && line.size() < line_capacity) {
+    } else if (!is_control_byte(k) && line.size() < line_capacity) {
       line += static_cast<char>(k);
       write_text(masked ? std::string_view("*") : std::string_view(&line.back(), 1));
     }

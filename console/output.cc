@@ -177,9 +177,7 @@ void clear_screen() {
   plain_leave_line();
 }
 
-void set_text_color(int colour) {
-  if (colour >= 0 && colour <= 15) state.screen.colour = static_cast<unsigned char>(colour);
-}
+void set_text_color(Colour colour) { state.screen.colour = static_cast<unsigned char>(colour); }
 
 void goto_xy(int x, int y) {
   if (y != state.screen.cursor_y) plain_leave_line();

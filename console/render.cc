@@ -13,14 +13,10 @@ namespace {
 // blue as 1 and red as 4, ANSI the other way round).
 constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// Light gray is the PC's normal text colour, so it is shown in the
-// terminal's own normal colour.
-constexpr int normal_colour = 7;
-
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
-// Normal colour is a reset (ESC [ m), the shortest form: no other attribute
-// is ever set.
+// The PC's normal colour is shown in the terminal's own normal colour, a
+// reset (ESC [ m), the shortest form: no other attribute is ever set.
 void append_colour(std::string& out, int colour) {
   out += "\x1b[";
   if (colour != normal_colour) append_number(out, (colour < 8 ? 30 : 90) + ansi_of_pc[colour & 7]);

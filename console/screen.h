@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "console/pc_colours.h"
+
 namespace console {
 
 constexpr int screen_columns = 80;
@@ -11,7 +13,7 @@ constexpr int screen_rows = 25;
 
 struct Cell {
   unsigned char ch = ' ';
-  unsigned char colour = 7;
+  unsigned char colour = normal_colour;
 };
 
 bool operator==(const Cell& a, const Cell& b);
@@ -20,7 +22,7 @@ struct Screen {
   Cell cells[screen_rows][screen_columns];
   int cursor_x = 1;  // 1 to 80
   int cursor_y = 1;  // 1 to 25
-  unsigned char colour = 7;
+  unsigned char colour = normal_colour;
 };
 
 // Blanks every cell in the current colour; cursor to 1,1.

@@ -298,8 +298,8 @@ void size(int& columns, int& rows) {
     columns = ws.ws_col;
     rows = ws.ws_row;
   } else {
-    columns = 80;
-    rows = 25;
+    columns = screen_columns;
+    rows = screen_rows;
   }
 }
 

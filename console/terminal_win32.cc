@@ -136,7 +136,7 @@ void clear_own_buffer(const CONSOLE_SCREEN_BUFFER_INFO& info) {
   DWORD count = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
   DWORD done = 0;
   FillConsoleOutputCharacterW(own_buffer, L' ', count, COORD{0, 0}, &done);
-  FillConsoleOutputAttribute(own_buffer, 7, count, COORD{0, 0}, &done);
+  FillConsoleOutputAttribute(own_buffer, normal_colour, count, COORD{0, 0}, &done);
 }
 
 // The text the program left on its screen (up to the cursor's row), carried
@@ -393,8 +393,8 @@ void size(int& columns, int& rows) {
     columns = info.srWindow.Right - info.srWindow.Left + 1;
     rows = info.srWindow.Bottom - info.srWindow.Top + 1;
   } else {
-    columns = 80;
-    rows = 25;
+    columns = screen_columns;
+    rows = screen_rows;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "console/windows_keys.h"
 
 #include "console/cp437.h"
+#include "console/pc_keys.h"
 
 namespace console {
 
@@ -14,24 +15,16 @@ struct VirtualKey {
 // Keys without a character code, by Windows virtual key (the same keys on
 // the keypad with Num Lock off, so no "enhanced" flag is needed).
 constexpr VirtualKey extended_keys[] = {
-    {0x21, 73},  // Page Up
-    {0x22, 81},  // Page Down
-    {0x23, 79},  // End
-    {0x24, 71},  // Home
-    {0x25, 75},  // Left
-    {0x26, 72},  // Up
-    {0x27, 77},  // Right
-    {0x28, 80},  // Down
-    {0x2D, 82},  // Insert
-    {0x2E, 83},  // Delete
-    {0x70, 59}, {0x71, 60}, {0x72, 61}, {0x73, 62}, {0x74, 63},  // F1-F5
-    {0x75, 64}, {0x76, 65}, {0x77, 66}, {0x78, 67}, {0x79, 68},  // F6-F10
-    {0x7A, 133}, {0x7B, 134},                                    // F11, F12
+    {0x21, scan::page_up},   {0x22, scan::page_down}, {0x23, scan::end},  {0x24, scan::home},
+    {0x25, scan::left},      {0x26, scan::up},        {0x27, scan::right}, {0x28, scan::down},
+    {0x2D, scan::insert},    {0x2E, scan::del},
+    {0x70, scan::f1}, {0x71, scan::f2}, {0x72, scan::f3}, {0x73, scan::f4}, {0x74, scan::f5},
+    {0x75, scan::f6}, {0x76, scan::f7}, {0x77, scan::f8}, {0x78, scan::f9}, {0x79, scan::f10},
+    {0x7A, scan::f11}, {0x7B, scan::f12},
 };
 
 constexpr std::uint16_t vk_tab = 0x09;
 constexpr std::uint16_t vk_escape = 0x1B;
-constexpr unsigned char shift_tab = 15;
 
 bool is_letter(std::uint16_t vk) { return vk >= 'A' && vk <= 'Z'; }
 
@@ -45,8 +38,8 @@ DecodedKeys translate_key_event(const WindowsKeyEvent& e) {
   for (const VirtualKey& k : extended_keys)
     if (k.virtual_key == e.virtual_key) return decoded_extended(k.scan_code);
   // Esc by its virtual key: not every console gives it its character.
-  if (e.virtual_key == vk_escape) return decoded_character(27);
-  if (e.virtual_key == vk_tab && shift) return decoded_extended(shift_tab);
+  if (e.virtual_key == vk_escape) return decoded_character(key::escape);
+  if (e.virtual_key == vk_tab && shift) return decoded_extended(scan::shift_tab);
   // Alt without Ctrl; Ctrl with Alt is AltGr, which types characters.
   if (alt && !ctrl) {
     if (is_letter(e.virtual_key)) return decoded_extended(alt_letter_codes[e.virtual_key - 'A']);
@@ -57,7 +50,7 @@ DecodedKeys translate_key_event(const WindowsKeyEvent& e) {
   // filled it in.
   if (ch == 0 && ctrl && !alt && is_letter(e.virtual_key)) ch = static_cast<char16_t>(e.virtual_key - 'A' + 1);
   if (ch == 0) return {};  // a bare modifier, a lock key, or another key without a character
-  if (ch < 0x20 || ch == 0x7F) return decoded_character(static_cast<unsigned char>(ch));
+  if (ch < 0x100 && is_control_byte(static_cast<unsigned char>(ch))) return decoded_character(static_cast<unsigned char>(ch));
   int pc = cp437_from_unicode(ch);  // a surrogate half is in no code page
   if (pc < 0) return {};
   return decoded_character(static_cast<unsigned char>(pc));

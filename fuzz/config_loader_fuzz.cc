@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "fuzz/fuzz_support.h"
+#include "game_files/game_file_names.h"
 #include "setup/config_file.h"
 
 namespace {
@@ -57,7 +58,7 @@ void check_fields(const ConfigRecord& r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::clear_files();
-  fuzz::put_file(setup::config_file_name, data, size);
+  fuzz::put_file(game_files::config_file_name, data, size);
 
   int first_pending = 0;
   const ConfigRecord first = load(first_pending);
@@ -66,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The save, as setup makes it when the sysop leaves the main menu.
   if (const int status = fuzz::run("", setup::save_config)) fuzz::fail("save_config failed with status %d", status);
-  const std::optional<std::string> saved = fuzz::file(setup::config_file_name);
+  const std::optional<std::string> saved = fuzz::file(game_files::config_file_name);
   if (!saved) fuzz::fail("the save left no CONFIG10.VZ");
   if (*saved != first_text)
     fuzz::fail("the save wrote %s, not the record's text %s", fuzz::escaped(*saved).c_str(),
                fuzz::escaped(first_text).c_str());
-  if (fuzz::file_names() != std::set<std::string>{setup::config_file_name})
+  if (fuzz::file_names() != std::set<std::string>{game_files::config_file_name})
     fuzz::fail("the save left other files beside CONFIG10.VZ");
 
   int second_pending = 0;
@@ -84,6 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // And the save of the reloaded record writes the same bytes again.
   if (const int status = fuzz::run("", setup::save_config))
     fuzz::fail("the second save failed with status %d", status);
-  if (fuzz::file(setup::config_file_name) != saved) fuzz::fail("the second save wrote other bytes");
+  if (fuzz::file(game_files::config_file_name) != saved) fuzz::fail("the second save wrote other bytes");
   return 0;
 }

@@ -1,9 +1,11 @@
 #include "setup/config_file.h"
 
 #include "console/console.h"
+#include "console/pc_keys.h"
 #include "console/whole_number.h"
 #include "game_files/error_numbers.h"
 #include "game_files/game_file.h"
+#include "game_files/game_file_names.h"
 
 namespace setup {
 
@@ -12,15 +14,15 @@ ConfigRecord config;
 namespace {
 
 // The name the file was found under; the save writes it back there.
-std::string config_path = config_file_name;
+std::string config_path = game_files::config_file_name;
 // Who could use the file loaded: the saved file gets exactly that, whatever
 // stands at the name by the time of the save.
 game_files::FileAccess loaded_access;
 
 constexpr int end_of_data = -1;
-constexpr int ctrl_z = 26;
-constexpr int cr = 13;
-constexpr int lf = 10;
+using console::key::ctrl_z;
+constexpr int cr = console::key::enter;
+constexpr int lf = console::key::line_feed;
 
 // Reading state: the data end at the end of the file or at the first
 // Ctrl-Z; after a failure nothing more is read.
@@ -104,14 +106,6 @@ void read_fields(ConfigReader& r, ConfigRecord& c) {
   }
 }
 
-void show_missing_file_message() {
-  console::clear_screen();
-  console::set_text_color(12);
-  console::write_line_unchecked("CONFIG10.VZ not found in current directory.  Copy from original diskette.");
-  console::write_line_unchecked();
-  console::end_program(0);
-}
-
 void append_line(std::string& out, std::string_view text) {
   out += text;
   out += "\r\n";
@@ -119,17 +113,18 @@ void append_line(std::string& out, std::string_view text) {
 
 }  // namespace
 
-void load_config() {
-  config_path = game_files::find_game_file(config_file_name);
+bool load_config() {
+  config_path = game_files::find_game_file(game_files::config_file_name);
   game_files::remove_stale_copies(config_path);  // left by a run killed while saving
   game_files::InputFile file;
   const int opened = file.open(config_path);
-  if (opened == game_files::no_regular_file) show_missing_file_message();
+  if (opened == game_files::no_regular_file) return false;
   if (opened != 0) console::run_time_error(opened, file_failure(file.failure()));
   loaded_access = file.access();
   ConfigReader reader{file};
   read_fields(reader, config);
   if (int error = file.close()) console::set_pending_error(error, file_failure({error}));
+  return true;
 }
 
 std::string config_file_text(const ConfigRecord& c) {

@@ -73,12 +73,10 @@ constexpr const ConfigField& config_field(Member ConfigRecord::*member) {
 // The program's one record.
 extern ConfigRecord config;
 
-inline constexpr const char* config_file_name = "CONFIG10.VZ";
-
-// Fills config from CONFIG10.VZ, or shows the missing-file message and ends
-// the program with status 0 when it cannot be opened. A failure while
-// reading is left pending for the next checked step.
-void load_config();
+// Fills config from CONFIG10.VZ and gives true, or gives false when there is
+// no such file. A failure while reading is left pending for the next checked
+// step; one while opening ends the program through run_time_error.
+bool load_config();
 
 // Writes all fourteen fields to CONFIG10.VZ, replacing it atomically; a
 // failure ends the program through run_time_error.

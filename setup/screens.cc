@@ -3,65 +3,56 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
+#include "game_files/game_file_names.h"
 #include "setup/config_file.h"
+#include "setup/menu_frame.h"
 #include "setup/settings_menus.h"
 
 namespace setup {
 
 namespace {
 
-struct ColourName {
-  const char* name;
-  int colour;
-};
-
-constexpr ColourName colour_names[] = {
-    {"R", 4}, {"LR", 12}, {"B", 1}, {"LB", 9}, {"W", 15}, {"Y", 14}, {"C", 3}, {"LC", 11},
-};
+using console::Colour;
+using console::set_text_color;
 
 struct MainMenuChoice {
-  const char* key_text;
   const char* label;
   void (*run)();
 };
 
+// Keys "1" to "4" in order; "0" leaves.
 constexpr MainMenuChoice main_menu_choices[] = {
-    {"1)", " Sysop Passwords", run_passwords_menu},
-    {"2)", " Path of Files", run_paths_menu},
-    {"3)", " Modem Config", run_modem_menu},
-    {"4)", " Miscellaneous", run_misc_menu},
+    {" Sysop Passwords", run_passwords_menu},
+    {" Path of Files", run_paths_menu},
+    {" Modem Config", run_modem_menu},
+    {" Miscellaneous", run_misc_menu},
 };
+
+void draw_main_menu() {
+  std::vector<MenuRow> rows;
+  for (const MainMenuChoice& choice : main_menu_choices)
+    rows.push_back({std::to_string(rows.size() + 1) + ")", choice.label, std::nullopt, false});
+  rows.back().empty_row_after = true;
+  rows.push_back({"0)", " Exit", std::nullopt, false});
+  draw_menu("Skarnvel Configuration", rows);
+}
+
+void show_missing_file_message() {
+  console::clear_screen();
+  set_text_color(Colour::light_red);
+  console::write_line_unchecked(std::string(game_files::config_file_name) +
+                                " not found in current directory.  Copy from original diskette.");
+  console::write_line_unchecked();
+}
 
 void write_game_title() {
   console::clear_screen();
-  set_color_by_name("LR");
+  set_text_color(Colour::light_red);
   console::goto_xy(29, 9);
   console::write_line("Vornaheim: Skarnvel");
-}
-
-void draw_main_menu() {
-  console::clear_screen();
-  set_color_by_name("LC");
-  console::write_line("Skarnvel Configuration");
-  set_color_by_name("LB");
-  console::write_line(std::string(22, '~'));
-  for (const MainMenuChoice& choice : main_menu_choices) {
-    set_color_by_name("W");
-    console::write_text(choice.key_text);
-    set_color_by_name("LC");
-    console::write_line(choice.label);
-  }
-  console::write_line();
-  set_color_by_name("W");
-  console::write_text("0)");
-  set_color_by_name("LC");
-  console::write_line(" Exit");
-  console::write_line();
-  set_color_by_name("LR");
-  console::write_text("-/\\-: ");
-  set_color_by_name("W");
 }
 
 void dispatch(unsigned char choice) {
@@ -73,28 +64,19 @@ void dispatch(unsigned char choice) {
 // light cyan, and below it a light blue line of tildes as long as the text.
 void write_heading(int x, std::string_view text) {
   console::goto_xy(x, 11);
-  set_color_by_name("LC");
+  set_text_color(Colour::light_cyan);
   console::write_line(text);
-  set_color_by_name("LB");
+  set_text_color(Colour::light_blue);
   console::goto_xy(x, 12);
   console::write_line(std::string(text.size(), '~'));
 }
 
 }  // namespace
 
-void set_color_by_name(std::string_view name) {
-  name = name.substr(0, 2);
-  for (const ColourName& entry : colour_names)
-    if (name == entry.name) {
-      console::set_text_color(entry.colour);
-      return;
-    }
-}
-
 void show_title_screen() {
   write_game_title();
   write_heading(21, "Configuration Set-Up for Version 1.0");
-  console::goto_xy(80, 25);
+  console::goto_xy(console::screen_columns, console::screen_rows);
   console::read_key();
 }
 
@@ -115,7 +97,10 @@ void show_completion_screen() {
 }
 
 void run_setup() {
-  load_config();
+  if (!load_config()) {
+    show_missing_file_message();
+    return;
+  }
   show_title_screen();
   console::clear_screen();
   run_main_menu();

@@ -3,10 +3,13 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
+#include "console/pc_keys.h"
+#include "game_files/game_file_names.h"
 #include "setup/config_file.h"
-#include "setup/screens.h"
+#include "setup/menu_frame.h"
 
 namespace setup {
 
@@ -19,8 +22,8 @@ struct MenuItem {
   Answer answer;
   const ConfigField& field;  // what the answer sets; its maximum bounds a line answer
   bool empty_row_after;
-  void (*explain)();                   // lines before the prompt, or none
-  const char* prompt;
+  void (*explain)();  // lines before the question, or none
+  const char* question;  // written before the prompt mark
 };
 
 struct Menu {
@@ -35,7 +38,8 @@ void explain_access_password() {
 }
 
 void explain_sysop_password() {
-  console::write_line("This password will be written into the USERFILE.VZ file and");
+  console::write_line(std::string("This password will be written into the ") + game_files::player_file_name +
+                      " file and");
   console::write_line("can not be changed thereafter.");
   console::write_line();
 }
@@ -44,10 +48,10 @@ void explain_quick_login() {
   console::write_line("The QUICK-LOGIN is explained in the manual.  If you are passing variables");
   console::write_line("to the command line, for example:");
   console::write_line();
-  set_color_by_name("LR");
+  console::set_text_color(console::Colour::light_red);
   console::write_line("C:>SKARNVEL John Doe 35 1016");
   console::write_line();
-  set_color_by_name("LC");
+  console::set_text_color(console::Colour::light_cyan);
   console::write_line("Then you will want to use this QUICK-LOGIN.  If you are NOT loading up the");
   console::write_line("door with variables, then you should not be using QUICK-LOGIN.");
   console::write_line();
@@ -57,42 +61,42 @@ using R = ConfigRecord;
 
 constexpr MenuItem password_items[] = {
     {" 1st Password       > ", Answer::masked_line, config_field(&R::access_password), false,
-     explain_access_password, "New access password  -/\\-: "},
+     explain_access_password, "New access password  "},
     {" 2nd Password       > ", Answer::masked_line, config_field(&R::sysop_password), false,
-     explain_sysop_password, "New sysop password  -/\\-: "},
+     explain_sysop_password, "New sysop password  "},
 };
 
 constexpr MenuItem path_items[] = {
     {" Path/Dir of Files          > ", Answer::line, config_field(&R::files_path), false, nullptr,
-     "Path/Dir that main files are located  -/\\-: "},
+     "Path/Dir that main files are located  "},
     {" Path/Dir of Messages       > ", Answer::line, config_field(&R::messages_path), false, nullptr,
-     "Path/Dir that messages will be stored?  -/\\-: "},
+     "Path/Dir that messages will be stored?  "},
 };
 
 constexpr MenuItem modem_items[] = {
     {"  Com Port                   > ", Answer::line, config_field(&R::com_port), false, nullptr,
-     "Com Port (1016 is Com1, 760 is Com2)  -/\\-: "},
+     "Com Port (1016 is Com1, 760 is Com2)  "},
     {"  Maximum Baud Rate          > ", Answer::line, config_field(&R::max_baud_rate), false, nullptr,
-     "Maximum Baud Rate  -/\\-: "},
+     "Maximum Baud Rate  "},
 };
 
 constexpr MenuItem misc_items[] = {
     {"  Hours Between Calls        > ", Answer::line, config_field(&R::hours_between_calls), false, nullptr,
-     "Hours between calls? (4)  -/\\-: "},
+     "Hours between calls? (4)  "},
     {"  Minutes/Time per call      > ", Answer::number, config_field(&R::minutes_per_call), true, nullptr,
-     "Minutes per caller each login? (45) -/\\-: "},
+     "Minutes per caller each login? (45) "},
     {"  New Users Auto-Validated   > ", Answer::one_key, config_field(&R::new_users_validated), false, nullptr,
-     "Have new users automatically validated?  -/\\-: "},
+     "Have new users automatically validated?  "},
     {"  Remote Pswrd (Staff Room)  > ", Answer::masked_line, config_field(&R::staff_room_password), true, nullptr,
-     "Password to enter Staff Room remotely?  -/\\-: "},
+     "Password to enter Staff Room remotely?  "},
     {"  System Operator's Handle   > ", Answer::line, config_field(&R::sysop_handle), false, nullptr,
-     "System Operator's name/handle?  -/\\-: "},
+     "System Operator's name/handle?  "},
     {"  Name of Complex Building   > ", Answer::line, config_field(&R::complex_name), true, nullptr,
-     "Complex/Building Name?  -/\\-: "},
+     "Complex/Building Name?  "},
     {"  Use QUICK-LOGIN at load-up > ", Answer::one_key, config_field(&R::quick_login), true, explain_quick_login,
-     "Do you wish to use the QUICK-LOGIN procedure?  -/\\-: "},
+     "Do you wish to use the QUICK-LOGIN procedure?  "},
     {"  Minimum Post/Call Ratio    > ", Answer::number, config_field(&R::min_post_call_ratio), false, nullptr,
-     "Minimum percentage for Post/Call ratio to enter wastelands?  -/\\-: "},
+     "Minimum percentage for Post/Call ratio to enter wastelands?  "},
 };
 
 constexpr Menu passwords_menu{"System Operator's Passwords", " Exit", password_items};
@@ -100,51 +104,32 @@ constexpr Menu paths_menu{"File/Message Paths", " Exit", path_items};
 constexpr Menu modem_menu{"Modem Handling", "  Exit", modem_items};
 constexpr Menu misc_menu{"Miscellaneous", "  Exit", misc_items};
 
-void write_value(const MenuItem& item) {
+std::string value_text(const MenuItem& item) {
   switch (item.answer) {
     case Answer::number:
-      console::write_number(config.*item.field.number);
-      console::write_line();
-      break;
+      return std::to_string(config.*item.field.number);
     case Answer::masked_line:
-      console::write_line(std::string((config.*item.field.text).size(), '*'));
-      break;
+      return std::string((config.*item.field.text).size(), '*');
     case Answer::line:
     case Answer::one_key:
-      console::write_line(config.*item.field.text);
       break;
   }
+  return config.*item.field.text;
 }
 
-void draw_menu(const Menu& menu) {
-  console::clear_screen();
-  set_color_by_name("LC");
-  console::write_line(menu.title);
-  set_color_by_name("LB");
-  console::write_line(std::string(std::string_view(menu.title).size(), '~'));
-  set_color_by_name("W");
-  console::write_text("0)");
-  set_color_by_name("LC");
-  console::write_line(menu.exit_label);
-  for (std::size_t i = 0; i < menu.items.size(); ++i) {
-    const MenuItem& item = menu.items[i];
-    set_color_by_name("W");
-    console::write_text(std::to_string(i + 1) + ")");
-    set_color_by_name("LC");
-    console::write_text(item.label);
-    set_color_by_name("W");
-    write_value(item);
-    if (item.empty_row_after && i + 1 < menu.items.size()) console::write_line();
-  }
-  console::write_line();
-  set_color_by_name("LR");
-  console::write_text("-/\\-: ");
-  set_color_by_name("W");
+void draw_settings_menu(const Menu& menu) {
+  std::vector<MenuRow> rows{{"0)", menu.exit_label, std::nullopt, false}};
+  for (const MenuItem& item : menu.items)
+    rows.push_back({std::to_string(rows.size()) + ")", item.label, value_text(item), item.empty_row_after});
+  rows.back().empty_row_after = false;  // the prompt's own empty row follows
+  draw_menu(menu.title, rows);
 }
 
 // Enter, LF and Ctrl-Z cannot stand inside a line of the configuration
 // file: the prompt passes over them and waits for another key.
-bool fits_in_config_line(unsigned char key) { return key != 13 && key != 10 && key != 26; }
+bool fits_in_config_line(unsigned char key) {
+  return key != console::key::enter && key != console::key::line_feed && key != console::key::ctrl_z;
+}
 
 unsigned char read_one_key_answer() {
   for (;;) {
@@ -155,8 +140,8 @@ unsigned char read_one_key_answer() {
 
 void ask(const MenuItem& item) {
   if (item.explain != nullptr) item.explain();
-  console::write_text(item.prompt);
-  set_color_by_name("W");
+  write_prompt(item.question);
+  console::set_text_color(console::Colour::white);
   switch (item.answer) {
     case Answer::line:
     case Answer::masked_line:
@@ -173,11 +158,11 @@ void ask(const MenuItem& item) {
 
 void run_menu(const Menu& menu) {
   for (;;) {
-    draw_menu(menu);
+    draw_settings_menu(menu);
     unsigned char key = console::read_key();
     console::write_line();
     console::write_line();
-    set_color_by_name("LC");
+    console::set_text_color(console::Colour::light_cyan);
     if (key >= '1' && key - '1' < static_cast<int>(menu.items.size())) ask(menu.items[key - '1']);
     if (key == '0') return;
   }

@@ -108,19 +108,17 @@ TEST(Screens, APendingLoadFailureEndsTheRunAtTheTitle) {
 }
 
 TEST(Screens, ColourNames) {
-  struct NameCase {
-    const char* name;
-    int colour;  // -1: unchanged
-  };
-  const NameCase cases[] = {
-      {"R", 4}, {"LR", 12}, {"B", 1}, {"LB", 9}, {"W", 15}, {"Y", 14}, {"C", 3}, {"LC", 11},
-      {"LRX", 12}, {"lr", -1}, {"R ", -1}, {"", -1}, {"X", -1},
+  using console::Colour;
+  const Colour colours[] = {
+      Colour::black,     Colour::blue,       Colour::green,       Colour::cyan,
+      Colour::red,       Colour::magenta,    Colour::brown,       Colour::light_grey,
+      Colour::dark_grey, Colour::light_blue, Colour::light_green, Colour::light_cyan,
+      Colour::light_red, Colour::light_magenta, Colour::yellow,   Colour::white,
   };
   run_with_keys("", [&] {
-    for (const NameCase& c : cases) {
-      console::set_text_color(2);
-      set_color_by_name(c.name);
-      EXPECT_EQ(console::screen().colour, c.colour < 0 ? 2 : c.colour) << '"' << c.name << '"';
+    for (int n = 0; n < 16; ++n) {
+      console::set_text_color(colours[n]);
+      EXPECT_EQ(console::screen().colour, n);
     }
   });
 }

@@ -1,0 +1,45 @@
+#include "setup/menu_frame.h"
+
+#include "console/console.h"
+
+namespace setup {
+
+namespace {
+
+using console::Colour;
+using console::set_text_color;
+
+void write_row(const MenuRow& row) {
+  set_text_color(Colour::white);
+  console::write_text(row.key);
+  set_text_color(Colour::light_cyan);
+  if (!row.value) {
+    console::write_line(row.label);
+    return;
+  }
+  console::write_text(row.label);
+  set_text_color(Colour::white);
+  console::write_line(*row.value);
+}
+
+}  // namespace
+
+void draw_menu(std::string_view title, std::span<const MenuRow> rows) {
+  console::clear_screen();
+  set_text_color(Colour::light_cyan);
+  console::write_line(title);
+  set_text_color(Colour::light_blue);
+  console::write_line(std::string(title.size(), '~'));
+  for (const MenuRow& row : rows) {
+    write_row(row);
+    if (row.empty_row_after) console::write_line();
+  }
+  console::write_line();
+  set_text_color(Colour::light_red);
+  write_prompt("");
+  set_text_color(Colour::white);
+}
+
+void write_prompt(std::string_view question) { console::write_text(std::string(question) + "-/\\-: "); }
+
+}  // namespace setup
