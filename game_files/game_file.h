@@ -11,6 +11,13 @@
 
 namespace game_files {
 
+namespace error {
+
+// The platform's number for access denied: a file that may not be replaced.
+extern const int access_denied;
+
+}  // namespace error
+
 // A platform's handle of an open file or folder.
 using Handle = std::intptr_t;
 constexpr Handle no_handle = -1;
