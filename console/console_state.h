@@ -38,5 +38,8 @@ void check_end_requests();
 // Writes without checks, for the console's own messages.
 void put_text(std::string_view s);
 void put_line_end();
+// In plain output: ends the line being written, if one is. Returns 0 or the
+// error number of the failure.
+int plain_leave_line();
 
 }  // namespace console::detail

@@ -1,14 +1,11 @@
-#include <cstdio>
-
+// The drawing on the screen model and the plain output: what the program
+// writes, how it reaches the terminal, and the checks at each write.
 #include "console/console_state.h"
 #include "console/terminal.h"
-#include "game_files/error_numbers.h"
 
 namespace console {
 
 namespace detail {
-
-ConsoleState state;
 
 int present(bool last) {
   if (state.plain_output) return 0;
@@ -51,10 +48,6 @@ int plain_line_end() {
   return plain_write("\n");
 }
 
-// Plain mode has no rows to move between: a move to another row, or a
-// cleared screen, ends the line that was being written.
-int plain_leave_line() { return state.plain_line_open ? plain_line_end() : 0; }
-
 void check(int error) {
   if (error != 0) output_failed(error);
 }
@@ -72,6 +65,10 @@ void check_pending() {
 
 }  // namespace
 
+// Plain mode has no rows to move between: a move to another row, or a
+// cleared screen, ends the line that was being written.
+int plain_leave_line() { return state.plain_line_open ? plain_line_end() : 0; }
+
 void put_text(std::string_view s) {
   screen_put(state.screen, s);
   plain_text(s);
@@ -82,95 +79,9 @@ void put_line_end() {
   plain_line_end();
 }
 
-void check_end_requests() {
-  if (state.ending) return;
-  switch (terminal::take_end_request()) {
-    case terminal::EndRequest::none:
-      return;
-    case terminal::EndRequest::break_key:
-      break_program();
-    case terminal::EndRequest::stop:
-      state.ending = true;
-      end_program(terminal::stop_status());
-  }
-}
-
-std::string output_failure_text(int error) {
-  return (state.plain_output ? "standard output: " : "the terminal: ") + error_text(error);
-}
-
-void output_failed(int error) { run_time_error(error, output_failure_text(error)); }
-
-void break_program() {
-  state.ending = true;
-  put_text("^C");
-  put_line_end();
-  end_program(game_files::error::break_key);
-}
-
 }  // namespace detail
 
 using namespace detail;
-
-namespace {
-
-std::string command_name;
-
-// The meaning of an error number when the step that failed gave no reason.
-std::string default_reason(int e) {
-  if (e == game_files::error::short_read) return "a read came short";
-  if (e == game_files::error::invalid_number) return "a number is not a whole number";
-  return error_text(e);
-}
-
-void start(KeyInput keys) {
-  terminal::fill_closed_standard_streams();
-  state = ConsoleState{};
-  state.present_each_write = keys == KeyInput::none;
-  terminal::open(keys == KeyInput::read);
-  state.plain_output = !terminal::output_is_terminal();
-  state.view.charset = terminal::charset();
-  terminal::size(state.view.columns, state.view.rows);
-}
-
-int finish(int status) {
-  state.ending = true;
-  // The last output is a checked step too: a run whose screen or output
-  // never arrived did not succeed.
-  int error = state.plain_output ? plain_leave_line() : present(true);
-  if (error != 0 && status == 0) {
-    status = error;
-    state.reason = output_failure_text(error);
-  }
-  terminal::close();
-  if (!state.reason.empty()) {
-    terminal::write_error_line((command_name.empty() ? std::string() : command_name + ": ") + state.reason);
-  }
-  terminal::end_as_requested();
-  return status;
-}
-
-}  // namespace
-
-int run(const std::function<void()>& program, KeyInput keys) {
-  start(keys);
-  int status = 0;
-  try {
-    program();
-  } catch (const ProgramEnd& end) {
-    status = end.status;
-  }
-  return finish(status);
-}
-
-void end_program(int status) { throw ProgramEnd{status}; }
-
-void set_program_name(std::string_view command) {
-  std::size_t slash = command.find_last_of("/\\");
-  command_name = std::string(slash == std::string_view::npos ? command : command.substr(slash + 1));
-}
-
-const std::string& program_name() { return command_name; }
 
 void clear_screen() {
   screen_clear(state.screen);
@@ -205,36 +116,6 @@ void write_line_unchecked(std::string_view s) {
   put_text(s);
   put_line_end();
 }
-
-void run_time_error(int e) { run_time_error(e, default_reason(e)); }
-
-void run_time_error(int e, std::string_view reason) {
-  state.ending = true;
-  state.reason = reason;
-  char report[48];
-  std::snprintf(report, sizeof report, "Runtime error %03d at 0000:0000.", e);
-  put_text(report);
-  put_line_end();
-  end_program(e);
-}
-
-void set_pending_error(int e, std::string_view reason) {
-  if (state.pending_error != 0) return;
-  state.pending_error = e;
-  state.pending_reason = reason.empty() ? default_reason(e) : std::string(reason);
-}
-
-std::string error_text(int e) {
-  return e == game_files::error::short_write ? "the disk is full" : terminal::error_text(e);
-}
-
-std::string printable(std::string_view text) {
-  std::string out;
-  for (char ch : text) out += ch >= 32 && ch < 127 ? ch : '?';
-  return out;
-}
-
-int pending_error() { return state.pending_error; }
 
 const Screen& screen() { return state.screen; }
 
