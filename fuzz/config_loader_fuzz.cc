@@ -32,7 +32,7 @@ ConfigRecord sentinel_record() {
 ConfigRecord load(int& pending) {
   setup::config = sentinel_record();
   const int status = fuzz::run("", [&] {
-    setup::load_config();
+    setup::load_config(setup::config);
     pending = console::pending_error();
   });
   if (status != 0) fuzz::fail("load_config ended the program with status %d although the file is there", status);
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string first_text = setup::config_file_text(first);
 
   // The save, as setup makes it when the sysop leaves the main menu.
-  if (const int status = fuzz::run("", setup::save_config)) fuzz::fail("save_config failed with status %d", status);
+  if (const int status = fuzz::run("", [] { setup::save_config(setup::config); })) fuzz::fail("save_config failed with status %d", status);
   const std::optional<std::string> saved = fuzz::file(game_files::config_file_name);
   if (!saved) fuzz::fail("the save left no CONFIG10.VZ");
   if (*saved != first_text)
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                fuzz::escaped(first_text).c_str(), fuzz::escaped(setup::config_file_text(second)).c_str(), first_pending);
 
   // And the save of the reloaded record writes the same bytes again.
-  if (const int status = fuzz::run("", setup::save_config))
+  if (const int status = fuzz::run("", [] { setup::save_config(setup::config); }))
     fuzz::fail("the second save failed with status %d", status);
   if (fuzz::file(game_files::config_file_name) != saved) fuzz::fail("the second save wrote other bytes");
   return 0;

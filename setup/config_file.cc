@@ -113,7 +113,7 @@ void append_line(std::string& out, std::string_view text) {
 
 }  // namespace
 
-bool load_config() {
+bool load_config(ConfigRecord& record) {
   config_path = game_files::find_game_file(game_files::config_file_name);
   game_files::remove_stale_copies(config_path);  // left by a run killed while saving
   game_files::InputFile file;
@@ -122,7 +122,7 @@ bool load_config() {
   if (opened != 0) console::run_time_error(opened, file_failure(file.failure()));
   loaded_access = file.access();
   ConfigReader reader{file};
-  read_fields(reader, config);
+  read_fields(reader, record);
   if (int error = file.close()) console::set_pending_error(error, file_failure({error}));
   return true;
 }
@@ -134,10 +134,10 @@ std::string config_file_text(const ConfigRecord& c) {
   return out;
 }
 
-void save_config() {
+void save_config(const ConfigRecord& record) {
   game_files::Replacement file;
   int error = file.begin(config_path, loaded_access);
-  if (error == 0) error = file.write(config_file_text(config));
+  if (error == 0) error = file.write(config_file_text(record));
   if (error == 0) error = file.commit();
   // The old file stays as it was.
   if (error != 0) console::run_time_error(error, file_failure(file.failure()) + ": nothing saved");

@@ -73,14 +73,14 @@ constexpr const ConfigField& config_field(Member ConfigRecord::*member) {
 // The program's one record.
 extern ConfigRecord config;
 
-// Fills config from CONFIG10.VZ and gives true, or gives false when there is
+// Fills the record from CONFIG10.VZ and gives true, or gives false when there is
 // no such file. A failure while reading is left pending for the next checked
 // step; one while opening ends the program through run_time_error.
-bool load_config();
+bool load_config(ConfigRecord& record);
 
-// Writes all fourteen fields to CONFIG10.VZ, replacing it atomically; a
-// failure ends the program through run_time_error.
-void save_config();
+// Writes the record's fourteen fields to CONFIG10.VZ, replacing it
+// atomically; a failure ends the program through run_time_error.
+void save_config(const ConfigRecord& record);
 
 // The file's bytes for a record: fourteen lines ended by CR LF.
 std::string config_file_text(const ConfigRecord& r);

@@ -20,7 +20,7 @@ using console::set_text_color;
 
 struct MainMenuChoice {
   const char* label;
-  void (*run)();
+  void (*run)(ConfigRecord& record);
 };
 
 // Keys "1" to "4" in order; "0" leaves.
@@ -55,9 +55,9 @@ void write_game_title() {
   console::write_line("Vornaheim: Skarnvel");
 }
 
-void dispatch(unsigned char choice) {
+void dispatch(unsigned char choice, ConfigRecord& record) {
   const int index = choice - '1';
-  if (index >= 0 && index < static_cast<int>(std::size(main_menu_choices))) main_menu_choices[index].run();
+  if (index >= 0 && index < static_cast<int>(std::size(main_menu_choices))) main_menu_choices[index].run(record);
 }
 
 // The heading under the game's title: text from column x of row 11, in
@@ -80,12 +80,12 @@ void show_title_screen() {
   console::read_key();
 }
 
-void run_main_menu() {
+void run_main_menu(ConfigRecord& record) {
   for (;;) {
     draw_main_menu();
     unsigned char choice = console::read_key();
     console::write_line();
-    dispatch(choice);
+    dispatch(choice, record);
     if (choice == '0') return;
   }
 }
@@ -97,14 +97,14 @@ void show_completion_screen() {
 }
 
 void run_setup() {
-  if (!load_config()) {
+  if (!load_config(config)) {
     show_missing_file_message();
     return;
   }
   show_title_screen();
   console::clear_screen();
-  run_main_menu();
-  save_config();
+  run_main_menu(config);
+  save_config(config);
   show_completion_screen();
 }
 

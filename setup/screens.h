@@ -4,9 +4,11 @@
 
 namespace setup {
 
-void show_title_screen();       // draws the title and waits for one key
-void run_main_menu();           // returns when the sysop presses "0"
-void show_completion_screen();  // draws the completion screen
+struct ConfigRecord;
+
+void show_title_screen();                   // draws the title and waits for one key
+void run_main_menu(ConfigRecord& record);   // returns when the sysop presses "0"
+void show_completion_screen();              // draws the completion screen
 
 // The whole program after the console is started: load, title, menus,
 // save, completion.

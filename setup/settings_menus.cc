@@ -104,23 +104,23 @@ constexpr Menu paths_menu{"File/Message Paths", " Exit", path_items};
 constexpr Menu modem_menu{"Modem Handling", "  Exit", modem_items};
 constexpr Menu misc_menu{"Miscellaneous", "  Exit", misc_items};
 
-std::string value_text(const MenuItem& item) {
+std::string value_text(const MenuItem& item, const ConfigRecord& record) {
   switch (item.answer) {
     case Answer::number:
-      return std::to_string(config.*item.field.number);
+      return std::to_string(record.*item.field.number);
     case Answer::masked_line:
-      return std::string((config.*item.field.text).size(), '*');
+      return std::string((record.*item.field.text).size(), '*');
     case Answer::line:
     case Answer::one_key:
       break;
   }
-  return config.*item.field.text;
+  return record.*item.field.text;
 }
 
-void draw_settings_menu(const Menu& menu) {
+void draw_settings_menu(const Menu& menu, const ConfigRecord& record) {
   std::vector<MenuRow> rows{{"0)", menu.exit_label, std::nullopt, false}};
   for (const MenuItem& item : menu.items)
-    rows.push_back({std::to_string(rows.size()) + ")", item.label, value_text(item), item.empty_row_after});
+    rows.push_back({std::to_string(rows.size()) + ")", item.label, value_text(item, record), item.empty_row_after});
   rows.back().empty_row_after = false;  // the prompt's own empty row follows
   draw_menu(menu.title, rows);
 }
@@ -138,41 +138,41 @@ unsigned char read_one_key_answer() {
   }
 }
 
-void ask(const MenuItem& item) {
+void ask(const MenuItem& item, ConfigRecord& record) {
   if (item.explain != nullptr) item.explain();
   write_prompt(item.question);
   console::set_text_color(console::Colour::white);
   switch (item.answer) {
     case Answer::line:
     case Answer::masked_line:
-      config.*item.field.text = console::read_line(static_cast<int>(item.field.max), item.answer == Answer::masked_line);
+      record.*item.field.text = console::read_line(static_cast<int>(item.field.max), item.answer == Answer::masked_line);
       break;
     case Answer::number:
-      config.*item.field.number = console::read_number();
+      record.*item.field.number = console::read_number();
       break;
     case Answer::one_key:
-      config.*item.field.text = std::string(1, static_cast<char>(read_one_key_answer()));
+      record.*item.field.text = std::string(1, static_cast<char>(read_one_key_answer()));
       break;
   }
 }
 
-void run_menu(const Menu& menu) {
+void run_menu(const Menu& menu, ConfigRecord& record) {
   for (;;) {
-    draw_settings_menu(menu);
+    draw_settings_menu(menu, record);
     unsigned char key = console::read_key();
     console::write_line();
     console::write_line();
     console::set_text_color(console::Colour::light_cyan);
-    if (key >= '1' && key - '1' < static_cast<int>(menu.items.size())) ask(menu.items[key - '1']);
+    if (key >= '1' && key - '1' < static_cast<int>(menu.items.size())) ask(menu.items[key - '1'], record);
     if (key == '0') return;
   }
 }
 
 }  // namespace
 
-void run_passwords_menu() { run_menu(passwords_menu); }
-void run_paths_menu() { run_menu(paths_menu); }
-void run_modem_menu() { run_menu(modem_menu); }
-void run_misc_menu() { run_menu(misc_menu); }
+void run_passwords_menu(ConfigRecord& record) { run_menu(passwords_menu, record); }
+void run_paths_menu(ConfigRecord& record) { run_menu(paths_menu, record); }
+void run_modem_menu(ConfigRecord& record) { run_menu(modem_menu, record); }
+void run_misc_menu(ConfigRecord& record) { run_menu(misc_menu, record); }
 
 }  // namespace setup

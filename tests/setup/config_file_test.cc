@@ -23,7 +23,7 @@ int load_bytes(const std::string& bytes) {
   int pending = 0;
   setup_test::run_with_keys("", [&] {
     config = ConfigRecord{};
-    load_config();
+    load_config(config);
     pending = console::pending_error();
   });
   return pending;
@@ -84,7 +84,7 @@ TEST(ConfigFile, LoadingAndSavingByTheFileRules) {
     ConfigRecord expected = sample_record();
     c.change(expected);
     EXPECT_TRUE(config == expected) << c.what;
-    EXPECT_EQ(setup_test::run_with_keys("", save_config).status, 0) << c.what;
+    EXPECT_EQ(setup_test::run_with_keys("", [] { save_config(config); }).status, 0) << c.what;
     EXPECT_EQ(read_file("CONFIG10.VZ"), c.saved) << c.what;
   }
 }

@@ -40,7 +40,7 @@ menu_screens::Screen misc_screen(const ConfigRecord& r) {
 
 struct MenuCase {
   const char* name;
-  void (*run)();
+  void (*run)(ConfigRecord&);
   menu_screens::Screen (*screen)(const ConfigRecord&);
   int value_column;  // where the items' values begin
 };
@@ -72,7 +72,7 @@ bool same_screen(const console::Screen& a, const console::Screen& b) {
 
 SetupRun run_menu(const MenuCase& menu, const ConfigRecord& start, const std::string& keys) {
   config = start;
-  return run_with_keys(keys, menu.run);
+  return run_with_keys(keys, [&] { menu.run(config); });
 }
 
 using Change = void (*)(ConfigRecord&);
