@@ -35,15 +35,11 @@ foreach(program setup bulletin)
   ")
 endforeach()
 
-# Manual pages, configured with the version and the date (the configure
-# date, or SOURCE_DATE_EPOCH when it is set, for reproducible builds).
-string(TIMESTAMP TOOLS_MAN_DATE "%Y-%m-%d" UTC)
-set(TOOLS_MAN_VERSION ${PROJECT_VERSION})
+# The manual pages (cmake/manual_pages.cmake), compressed where gzip is.
 find_program(TOOLS_GZIP gzip)
 set(man_outputs)
-foreach(page skarnvel-setup skarnvel-bulletin)
-  set(page_file ${CMAKE_BINARY_DIR}/man/${page}.1)
-  configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${page_file} @ONLY)
+foreach(page_file ${TOOLS_MAN_PAGES})
+  get_filename_component(page ${page_file} NAME_WE)
   if(TOOLS_GZIP)
     # -n: no name or time stamp in the archive, so equal pages give equal files.
     add_custom_command(
@@ -131,9 +127,8 @@ endif()
 include(CPack)
 
 # The package test builds the package, installs it, runs both programs and
-# removes it again. Off by default: it runs cpack, and as root it installs
-# and removes the package with dpkg on this system.
-option(TOOLS_PACKAGE_TEST "Register the Debian package test with CTest" OFF)
+# removes it again (option TOOLS_PACKAGE_TEST, in the top-level
+# CMakeLists.txt).
 if(TOOLS_PACKAGE_TEST)
   enable_testing()
   add_test(NAME package

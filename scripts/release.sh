@@ -33,18 +33,9 @@ if [ "${1:-}" = --check ]; then
 fi
 out=$(realpath -m "${1:-$root/dist}")
 
-need=()
-for tool in aarch64-linux-gnu-g++:g++-aarch64-linux-gnu arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf \
-            x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix zip:zip unzip:unzip groff:groff-base \
-            dpkg-shlibdeps:dpkg-dev wine:wine wine64:wine64; do
-  command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+"$root/scripts/need.sh" aarch64-linux-gnu-g++:g++-aarch64-linux-gnu arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf \
+  x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix zip:zip unzip:unzip groff:groff-base \
+  dpkg-shlibdeps:dpkg-dev wine:wine /usr/lib/wine/wine64:wine64 qemu-aarch64:qemu-user file:file
 
 [ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ] ||
   echo "release.sh: the working tree has uncommitted changes; the archives are built from HEAD without them" >&2

@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
 # Counts the instructions one run of bulletin executes, under callgrind, on a
-# 200-record player file, against the floor: scripts/floor/bulletin_floor.c,
+# 200-record player file, against the floor: tools/measure/bulletin_floor.c,
 # the same reads, sorts and write in plain C, linked statically. Prints both
 # counts and their ratio, for bulletin as normally built (the C library
 # shared, the C++ run-time linked in) and fully static (TOOLS_STATIC), each
 # an optimised build of its own in build-floor/.
 #
-#   scripts/bulletin_floor.sh
+#   tools/measure/bulletin_floor.sh
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 builds=$root/build-floor
-command -v valgrind >/dev/null || { echo "valgrind is needed: apt-get install valgrind" >&2; exit 1; }
-command -v cc >/dev/null || { echo "a C compiler is needed for the floor program" >&2; exit 1; }
+"$root/scripts/need.sh" valgrind:valgrind cc:gcc
 
 # build NAME CMAKE_OPTIONS...: an optimised build of bulletin and make_userfile.
 build() {
@@ -24,7 +23,7 @@ build() {
 build shared -DTOOLS_STATIC=OFF
 build static -DTOOLS_STATIC=ON
 mkdir -p "$builds/floor"
-cc -O2 -static -Wall -Wextra -o "$builds/floor/bulletin_floor" "$root/scripts/floor/bulletin_floor.c"
+cc -O2 -static -Wall -Wextra -o "$builds/floor/bulletin_floor" "$root/tools/measure/bulletin_floor.c"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -3,7 +3,7 @@
    USERFILE.VZ one by one, ranks the five categories with the same stable
    binary insertion sort, writes the 69 lines to a temporary file beside
    VZBG10.TXT, syncs it and renames it over, and shows the same progress
-   lines. Built and run only by scripts/bulletin_floor.sh.
+   lines. Built and run only by tools/measure/bulletin_floor.sh.
 
      cc -O2 -static bulletin_floor.c -o bulletin_floor */
 #include <fcntl.h>

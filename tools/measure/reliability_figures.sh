@@ -3,7 +3,7 @@
 # scripts/fuzz.sh per target), faults injected and survived, hang-ups,
 # signals tried and terminals restored, and the random-key runs.
 #
-#   scripts/reliability_figures.sh [BUILD_DIR] [FUZZ_SECONDS]
+#   tools/measure/reliability_figures.sh [BUILD_DIR] [FUZZ_SECONDS]
 #
 # BUILD_DIR is a configured build tree (default: build, the default preset;
 # build-sanitize for the sanitizers). FUZZ_SECONDS is the fuzzing time per
@@ -11,7 +11,7 @@
 # under tests/reliability print as "[figure] NAME VALUE" lines, added up.
 # Exits non-zero when a test or a fuzz target failed.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 build=${1:-build}
 fuzz_seconds=${2:-10}
