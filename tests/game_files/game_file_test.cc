@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game_files/replace_whole.h"
 #include "tests/support/accounts.h"
 #include "tests/support/child_run.h"
 #include "tests/support/test_files.h"
@@ -34,14 +35,6 @@ class GameFile : public ::testing::Test {
 };
 
 int entries() { return static_cast<int>(test_support::entries_of(".").size()); }
-
-int replace(const std::string& path, const std::string& bytes) {
-  Replacement r;
-  int error = r.begin(path);
-  if (error == 0) error = r.write(bytes);
-  if (error == 0) error = r.commit();
-  return error;
-}
 
 TEST_F(GameFile, NamesAreFoundWithoutRegardToCaseWhenOneMatches) {
   EXPECT_EQ(find_game_file("CONFIG10.VZ"), "CONFIG10.VZ");  // none: the name itself
