@@ -47,16 +47,6 @@ struct Program {
   std::string missing;  // its answer when that file is not there
 };
 
-const SaveCase& setup_files() {
-  static const SaveCase c = setup_case();
-  return c;
-}
-
-const SaveCase& bulletin_files() {
-  static const SaveCase c = bulletin_case();
-  return c;
-}
-
 Program setup_program() {
   return {"setup", &setup_files(), "CONFIG10.VZ",
           "CONFIG10.VZ not found in current directory.  Copy from original diskette."};

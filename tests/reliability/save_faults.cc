@@ -74,6 +74,16 @@ SaveCase bulletin_case() {
   return c;
 }
 
+const SaveCase& setup_files() {
+  static const SaveCase c = setup_case();
+  return c;
+}
+
+const SaveCase& bulletin_files() {
+  static const SaveCase c = bulletin_case();
+  return c;
+}
+
 void prepare(const SaveCase& c, const Folder& folder) {
   write_file(folder.file(c.replaced), c.old_content);
   if (c.name == "bulletin") write_file(folder.file("USERFILE.VZ"), players());

@@ -23,16 +23,6 @@ namespace {
 using pty_test::Millis;
 using pty_test::Session;
 
-const SaveCase& setup_files() {
-  static const SaveCase c = setup_case();
-  return c;
-}
-
-const SaveCase& bulletin_files() {
-  static const SaveCase c = bulletin_case();
-  return c;
-}
-
 // The program in a detached terminal, standard error to a file in aside.
 pty_test::Options detached(const SaveCase& c, const Folder& folder, const Folder& aside, const std::string& shim) {
   pty_test::Options o;
