@@ -725,9 +725,9 @@ TEST(SecondSetup, LeavesTheLiveTemporaryOfAnotherAlone) {
   t.file("game/CONFIG10.VZ", c.old_content, 0, 0, 0644);
   const std::string log = t.at("shim.log");
   const std::string go = t.at("go");
-  Config second = sample_config();
-  second.texts[new_users_validated] = "Y";
-  second.texts[complex_name] = "Other Hall";
+  Config second = sample_record();
+  second.new_users_validated = "Y";
+  second.complex_name = "Other Hall";
 
   bool stopped = false;
   std::vector<std::string> live;
@@ -751,7 +751,7 @@ TEST(SecondSetup, LeavesTheLiveTemporaryOfAnotherAlone) {
   ASSERT_TRUE(stopped) << describe(first) << ": never stopped at its temporary's sync; output:\n" << first.output;
   EXPECT_EQ(live.size(), 1u) << "temporaries of the stopped run";
   EXPECT_TRUE(other.exited && other.status == 0) << "second setup: " << describe(other) << "\n" << other.output;
-  EXPECT_EQ(between_saves, config_text(second)) << "the second setup's save";
+  EXPECT_EQ(between_saves, config_file_of(second)) << "the second setup's save";
   EXPECT_TRUE(live_stayed) << "the live temporary went while its setup was stopped";
   EXPECT_TRUE(first.exited && first.status == 0) << describe(first) << "\n" << first.output;
   EXPECT_EQ(read_file(t.at("game/CONFIG10.VZ")), c.new_content) << "the first setup's save";

@@ -9,16 +9,18 @@ namespace reliability {
 namespace {
 
 std::string expected_setup_save() {
-  Config c = sample_config();
-  c.texts[new_users_validated] = "Y";
-  return config_text(c);
+  Config c = sample_record();
+  c.new_users_validated = "Y";
+  return config_file_of(c);
 }
 
 std::string old_setup_file() {
-  Config c = sample_config();
-  std::string text;
-  for (std::size_t i = 0; i < c.texts.size(); ++i) text += (i == new_users_validated ? "Yes" : c.texts[i]) + "\r\n";
-  return text + "0045\r\n10\r\n\x1a";
+  Config c = sample_record();
+  c.new_users_validated = "Yes";
+  std::vector<std::string> lines = test_support::config_lines_of(c);
+  std::string& minutes = lines.at(lines.size() - 2);
+  minutes = "00" + minutes;
+  return test_support::config_lines(lines) + "\x1a";
 }
 
 std::string players() {

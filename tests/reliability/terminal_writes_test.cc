@@ -189,8 +189,8 @@ void PrintTo(const OnTheTerminal& t, std::ostream* os) { *os << t.name; }
 
 // The sample configuration with another text on its minutes line.
 std::string config_with_minutes(const std::string& text) {
-  Config c = sample_config();
-  std::string file = config_text(c);
+  Config c = sample_record();
+  std::string file = config_file_of(c);
   const std::string minutes = "\r\n" + std::to_string(c.minutes_per_call) + "\r\n";
   return file.replace(file.find(minutes) + 2, minutes.size() - 4, text);
 }

@@ -23,25 +23,6 @@ void PrintTo(const ConfigRecord& r, std::ostream* os) {
 
 namespace setup_test {
 
-setup::ConfigRecord sample_record() {
-  setup::ConfigRecord r;
-  r.hours_between_calls = "4";
-  r.new_users_validated = "Y";
-  r.quick_login = "N";
-  r.staff_room_password = "Staff Key";
-  r.access_password = "Access";
-  r.sysop_password = "Sysop";
-  r.files_path = "C:\\GAME";
-  r.messages_path = "C:\\GAME\\MSG";
-  r.com_port = "1016";
-  r.max_baud_rate = "2400";
-  r.sysop_handle = "The Sysop";
-  r.complex_name = "Tower of Skarn";
-  r.minutes_per_call = 45;
-  r.min_post_call_ratio = 10;
-  return r;
-}
-
 const std::string sample_file = test_support::sample_config_file();
 
 namespace {

@@ -10,6 +10,7 @@
 #include "console/screen.h"
 #include "setup/config_file.h"
 #include "tests/support/menu_screens.h"
+#include "tests/support/sample_config.h"
 #include "tests/support/test_files.h"
 
 namespace setup {
@@ -21,7 +22,7 @@ namespace setup_test {
 
 // The sample configuration (tests/support/sample_config.h) as a record and
 // as CONFIG10.VZ holds it.
-setup::ConfigRecord sample_record();
+using test_support::sample_record;
 extern const std::string sample_file;
 
 // A fresh temporary folder that is the current folder while it lives.
