@@ -9,6 +9,7 @@
 #include "tests/support/escaped.h"
 #include "tests/support/fake_terminal.h"
 #include "tests/support/sample_config.h"
+#include "tests/support/screen_match.h"
 
 namespace setup {
 
@@ -67,17 +68,9 @@ void expect_row(const console::Screen& s, int y, const std::vector<Piece>& piece
 }
 
 void expect_screen(const console::Screen& s, const menu_screens::Screen& want, bool check_cursor) {
-  for (int y = 1; y <= console::screen_rows; ++y) {
-    const Row* row = nullptr;
-    for (const Row& r : want.rows)
-      if (r.y == y) row = &r;
-    if (row) expect_row(s, y, row->pieces, row->x);
-    else EXPECT_EQ(row_text(s, y), "") << "row " << y;
-  }
-  if (check_cursor) {
-    EXPECT_EQ(s.cursor_x, want.cursor.x);
-    EXPECT_EQ(s.cursor_y, want.cursor.y);
-  }
+  menu_screens::Screen described = want;
+  if (!check_cursor) described.cursor = {s.cursor_x, s.cursor_y};
+  EXPECT_EQ(render_check::screen_mismatch(render_check::view_of(s), render_check::model_of(described, render_check::PieceText::pc)), "");
 }
 
 }  // namespace setup_test
