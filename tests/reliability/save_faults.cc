@@ -20,7 +20,7 @@ std::string old_setup_file() {
   std::vector<std::string> lines = test_support::config_lines_of(c);
   std::string& minutes = lines.at(lines.size() - 2);
   minutes = "00" + minutes;
-  return test_support::config_lines(lines) + "\x1a";
+  return test_support::crlf_lines(lines) + "\x1a";
 }
 
 std::string players() {

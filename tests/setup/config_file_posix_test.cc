@@ -37,7 +37,7 @@ TEST(ConfigFile, AFailedSaveLeavesTheOldFileAndReportsTheError) {
       setup_test::SetupRun run = setup_test::run_setup_with_keys("x0");
       char report[40];
       std::snprintf(report, sizeof report, "Runtime error %03d at 0000:0000.", run.status);
-      bool reported = setup_test::row_text(run.last, 11) == report || setup_test::row_text(run.last, 12) == report;
+      bool reported = setup_test::trimmed_row(run.last, 11) == report || setup_test::trimmed_row(run.last, 12) == report;
       return reported ? run.status : 200;
     });
     ASSERT_TRUE(run.exited) << test_support::describe(run);

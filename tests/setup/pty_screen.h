@@ -31,7 +31,7 @@ struct GameFolder : test_support::TempFolder {
   }
 };
 
-using test_support::config_lines;
+using test_support::crlf_lines;
 
 using menu_screens::Piece;
 using menu_screens::Row;

@@ -49,16 +49,10 @@ SetupRun run_with_keys(const std::string& keys, const std::function<void()>& bod
 
 SetupRun run_setup_with_keys(const std::string& keys) { return run_with_keys(keys, setup::run_setup); }
 
-std::string row_text(const console::Screen& s, int y) {
-  char buffer[console::screen_columns + 1];
-  std::string text(console::row_text(s, y, buffer));
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 void expect_row(const console::Screen& s, int y, const std::vector<Piece>& pieces, int x) {
   std::string expected_text(static_cast<std::size_t>(x - 1), ' ');
   for (const Piece& p : pieces) expected_text += p.text;
-  EXPECT_EQ(row_text(s, y), expected_text.substr(0, expected_text.find_last_not_of(' ') + 1)) << "row " << y;
+  EXPECT_EQ(trimmed_row(s, y), expected_text.substr(0, expected_text.find_last_not_of(' ') + 1)) << "row " << y;
   for (const Piece& p : pieces)
     for (char ch : p.text) {
       EXPECT_EQ(console::cell_at(s, x, y).colour, p.colour)

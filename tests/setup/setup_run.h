@@ -11,6 +11,7 @@
 #include "setup/config_file.h"
 #include "tests/support/menu_screens.h"
 #include "tests/support/sample_config.h"
+#include "tests/support/screen_match.h"
 #include "tests/support/test_files.h"
 
 namespace setup {
@@ -52,8 +53,8 @@ void expect_row(const console::Screen& s, int y, const std::vector<Piece>& piece
 // Checks every row of the screen against the description; the cursor only
 // with check_cursor.
 void expect_screen(const console::Screen& s, const menu_screens::Screen& want, bool check_cursor = true);
-// The characters of row y without its trailing blanks.
-std::string row_text(const console::Screen& s, int y);
+// The characters of a row from a column on, without trailing blanks.
+using render_check::trimmed_row;
 
 using menu_screens::light_blue;
 using menu_screens::light_cyan;

@@ -28,20 +28,14 @@ std::vector<std::string> config_lines_of(const setup::ConfigRecord& r) {
   return lines;
 }
 
-std::string config_file_of(const setup::ConfigRecord& r) { return config_lines(config_lines_of(r)); }
+std::string config_file_of(const setup::ConfigRecord& r) { return crlf_lines(config_lines_of(r)); }
 
 std::vector<std::string> sample_config_lines() { return config_lines_of(sample_record()); }
-
-std::string config_lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
-}
 
 std::string sample_config_file(const std::vector<std::pair<int, std::string>>& changes) {
   std::vector<std::string> lines = sample_config_lines();
   for (const auto& [line, text] : changes) lines.at(static_cast<std::size_t>(line)) = text;
-  return config_lines(lines);
+  return crlf_lines(lines);
 }
 
 }  // namespace test_support

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "setup/config_file.h"
+#include "tests/support/test_files.h"
 
 namespace test_support {
 
@@ -22,9 +23,6 @@ std::string config_file_of(const setup::ConfigRecord& r);
 
 // The fourteen lines of the sample, without their line ends.
 std::vector<std::string> sample_config_lines();
-
-// Lines as CONFIG10.VZ holds them: each ended by CR LF.
-std::string config_lines(const std::vector<std::string>& lines);
 
 // The sample's file, with line i (from 0) replaced where a change names it.
 std::string sample_config_file(const std::vector<std::pair<int, std::string>>& changes = {});

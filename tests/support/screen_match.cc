@@ -131,6 +131,12 @@ console::Screen model_of(const menu_screens::Screen& want, PieceText text) {
   return s;
 }
 
+std::string trimmed_row(const console::Screen& s, int y, int x) {
+  std::string text;
+  for (; x <= console::screen_columns; ++x) text += static_cast<char>(console::cell_at(s, x, y).ch);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 Terminal view_of(const console::Screen& s) {
   return {console::screen_columns, console::screen_rows, console::Charset::utf8,
           [&s](int x, int y) {

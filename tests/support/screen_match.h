@@ -54,6 +54,10 @@ enum class PieceText { pc, utf8 };
 // std::invalid_argument for a UTF-8 glyph the PC has not got.
 console::Screen model_of(const menu_screens::Screen& want, PieceText text);
 
+// The characters of row y of a screen model from column x on, without
+// trailing blanks.
+std::string trimmed_row(const console::Screen& s, int y, int x = 1);
+
 // The screen model as it stands, cell by cell, for screen_mismatch.
 Terminal view_of(const console::Screen& s);
 
