@@ -92,7 +92,7 @@ TEST_F(GameFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
 }
 
 // Root may write anywhere, so as root the replacement runs as an ordinary
-// account that owns the folder.
+// account that owns the folder and the file: only the folder's bits refuse.
 TEST_F(GameFile, AFolderThatCannotBeWrittenFailsAtTheStart) {
   fs::create_directory("ro");
   write_file("ro/CONFIG10.VZ", "old");
@@ -100,7 +100,8 @@ TEST_F(GameFile, AFolderThatCannotBeWrittenFailsAtTheStart) {
   const auto replace_in_ro = [] { return replace("ro/CONFIG10.VZ", "new"); };
   if (geteuid() == 0) {
     ASSERT_EQ(chmod(".", 0755), 0);
-    ASSERT_EQ(chown("ro", test_support::mallory.uid, test_support::mallory.gid), 0);
+    for (const char* path : {"ro", "ro/CONFIG10.VZ"})
+      ASSERT_EQ(chown(path, test_support::mallory.uid, test_support::mallory.gid), 0) << path;
     const ChildResult run = run_in_child({.account = test_support::mallory}, replace_in_ro);
     ASSERT_TRUE(run.exited) << test_support::describe(run);
     EXPECT_EQ(run.status, error::access_denied);
