@@ -56,13 +56,7 @@ std::string sample_file_with_outer_records() {
   return player_records::player_file_bytes(players, 202);
 }
 
-std::string text_file(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-const std::string sample_bulletin = text_file({
+const std::string sample_bulletin = test_support::crlf_lines({
     "\f",
     " ",
     "  -:[ Vornaheim: Skarnvel ]:-",

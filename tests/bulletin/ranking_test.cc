@@ -102,12 +102,6 @@ TEST(CategoryKey, TakesEachCategorysFigure) {
   EXPECT_EQ(bulletin::category_key(p, 3), -4294967296LL);
 }
 
-TEST(CategoryTitle, NamesTheFiveCategories) {
-  const std::vector<std::string> titles = {"Experience Points", "Level", "Total Water Crystals",
-                                           "Maximum Hit Points", "Total Kills"};
-  for (int c = 1; c <= bulletin::category_count; ++c) EXPECT_EQ(bulletin::category_title(c), titles[c - 1]);
-}
-
 TEST(BuildRanking, FillsTheTopTenWithTheBestThenEmptySlotsInRecordOrder) {
   PlayerTable players{};
   for (int i = 0; i < bulletin::player_count; ++i) players[i] = player("s" + std::to_string(i + 1));

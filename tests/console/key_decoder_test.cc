@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pc_codes.h"
+
 namespace console {
 namespace {
 
@@ -13,14 +15,8 @@ using std::chrono::milliseconds;
 // The keys as read_key gives them: a key without a character is 0 and its code.
 std::vector<int> feed(KeyDecoder& d, const std::string& bytes, milliseconds at = milliseconds{0}) {
   std::vector<int> out;
-  auto take = [&](const DecodedKeys& keys) {
-    for (int i = 0; i < keys.count; ++i) {
-      if (keys.keys[i].extended) out.push_back(0);
-      out.push_back(keys.keys[i].code);
-    }
-  };
-  for (char b : bytes) take(decode_byte(d, static_cast<unsigned char>(b), at));
-  take(decode_timeout(d, at + escape_timeout));
+  for (char b : bytes) test_support::append_pc_codes(out, decode_byte(d, static_cast<unsigned char>(b), at));
+  test_support::append_pc_codes(out, decode_timeout(d, at + escape_timeout));
   return out;
 }
 

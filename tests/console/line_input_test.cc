@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "game_files/error_numbers.h"
 #include "tests/support/fake_terminal.h"
+#include "tests/support/screen_match.h"
 
 namespace console {
 namespace {
@@ -20,11 +21,7 @@ int run_with_keys(const std::string& keys, const std::function<void()>& body) {
   return run(body);
 }
 
-std::string row(int y) {
-  char buffer[screen_columns + 1];
-  std::string text(row_text(screen(), y, buffer));
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
+std::string row(int y) { return render_check::trimmed_row(screen(), y); }
 
 struct LineCase {
   const char* what;

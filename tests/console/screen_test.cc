@@ -4,14 +4,12 @@
 
 #include <string>
 
+#include "tests/support/screen_match.h"
+
 namespace console {
 namespace {
 
-std::string row(const Screen& s, int y) {
-  char buffer[screen_columns + 1];
-  std::string text(row_text(s, y, buffer));
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
+std::string row(const Screen& s, int y) { return render_check::trimmed_row(s, y); }
 
 TEST(Screen, WrapsAfterColumn80AndScrollsAfterRow25) {
   Screen s;

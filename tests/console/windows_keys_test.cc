@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/pc_codes.h"
+
 namespace console {
 namespace {
 
@@ -13,11 +15,7 @@ namespace {
 // and its PC scan code.
 std::vector<int> pc_codes(const WindowsKeyEvent& e) {
   std::vector<int> out;
-  DecodedKeys keys = translate_key_event(e);
-  for (int i = 0; i < keys.count; ++i) {
-    if (keys.keys[i].extended) out.push_back(0);
-    out.push_back(keys.keys[i].code);
-  }
+  test_support::append_pc_codes(out, translate_key_event(e));
   return out;
 }
 

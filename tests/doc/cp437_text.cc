@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "console/cp437.h"
+
 namespace screen_pictures {
 
 namespace {
@@ -19,16 +21,7 @@ static_assert(high_glyphs.size() == 128);
 
 std::string utf8(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  console::append_utf8(out, c);
   return out;
 }
 

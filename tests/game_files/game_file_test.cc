@@ -5,77 +5,52 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <vector>
+
+#include "tests/game_files/replace_whole.h"
+#include "tests/support/accounts.h"
+#include "tests/support/child_run.h"
+#include "tests/support/test_files.h"
 
 namespace game_files {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ChildResult;
+using test_support::read_file;
+using test_support::run_in_child;
+using test_support::write_file;
 
 // Each test works in a fresh folder of its own as the current folder.
 class GameFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/game_file_test.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder = name;
-    old = fs::current_path();
-    fs::current_path(folder);
-  }
-  void TearDown() override {
-    fs::current_path(old);
-    fs::remove_all(folder);
-  }
-  fs::path folder;
-  fs::path old;
+  test_support::CurrentTempFolder folder;
 };
 
-void put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::string get(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int entries() { return static_cast<int>(std::distance(fs::directory_iterator("."), fs::directory_iterator())); }
-
-int replace(const std::string& path, const std::string& bytes) {
-  Replacement r;
-  int error = r.begin(path);
-  if (error == 0) error = r.write(bytes);
-  if (error == 0) error = r.commit();
-  return error;
-}
+int entries() { return static_cast<int>(test_support::entries_of(".").size()); }
 
 TEST_F(GameFile, NamesAreFoundWithoutRegardToCaseWhenOneMatches) {
   EXPECT_EQ(find_game_file("CONFIG10.VZ"), "CONFIG10.VZ");  // none: the name itself
-  put("config10.vz", "x");
+  write_file("config10.vz", "x");
   EXPECT_EQ(find_game_file("CONFIG10.VZ"), "config10.vz");
-  put("Config10.Vz", "y");
+  write_file("Config10.Vz", "y");
   EXPECT_EQ(find_game_file("CONFIG10.VZ"), "CONFIG10.VZ");  // two: neither is chosen
-  put("CONFIG10.VZ", "z");
+  write_file("CONFIG10.VZ", "z");
   EXPECT_EQ(find_game_file("CONFIG10.VZ"), "CONFIG10.VZ");  // the exact name wins
 }
 
 TEST_F(GameFile, ReplacementKeepsThePermissionBitsAndLeavesNoTemporaryFile) {
-  put("CONFIG10.VZ", "old");
+  write_file("CONFIG10.VZ", "old");
   chmod("CONFIG10.VZ", 0600);
   EXPECT_EQ(replace("CONFIG10.VZ", "new\r\n"), 0);
-  EXPECT_EQ(get("CONFIG10.VZ"), "new\r\n");
+  EXPECT_EQ(read_file("CONFIG10.VZ"), "new\r\n");
   struct stat st;
   ASSERT_EQ(stat("CONFIG10.VZ", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -93,61 +68,65 @@ TEST_F(GameFile, ANewFileGetsTheUsualBitsLessTheUmask) {
 
 TEST_F(GameFile, ASymbolicLinkStaysAndItsTargetIsReplaced) {
   fs::create_directory("real");
-  put("real/CONFIG10.VZ", "old");
+  write_file("real/CONFIG10.VZ", "old");
   fs::create_symlink("real/CONFIG10.VZ", "CONFIG10.VZ");
   EXPECT_EQ(replace("CONFIG10.VZ", "new"), 0);
   EXPECT_TRUE(fs::is_symlink("CONFIG10.VZ"));
-  EXPECT_EQ(get("real/CONFIG10.VZ"), "new");
+  EXPECT_EQ(read_file("real/CONFIG10.VZ"), "new");
   EXPECT_EQ(std::distance(fs::directory_iterator("real"), fs::directory_iterator()), 1);
 }
 
 TEST_F(GameFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   const std::string old_bytes(3000, 'o');
-  put("CONFIG10.VZ", old_bytes);
-  for (rlim_t limit : {rlim_t{0}, rlim_t{100}, rlim_t{4096}}) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      std::signal(SIGXFSZ, SIG_IGN);
-      rlimit rl{limit, limit};
-      setrlimit(RLIMIT_FSIZE, &rl);
-      _exit(replace("CONFIG10.VZ", std::string(9000, 'n')));
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
+  write_file("CONFIG10.VZ", old_bytes);
+  for (long limit : {0L, 100L, 4096L}) {
+    const ChildResult run =
+        run_in_child({.file_size_limit = limit}, [] { return replace("CONFIG10.VZ", std::string(9000, 'n')); });
+    ASSERT_TRUE(run.exited) << test_support::describe(run);
     // A write that got some bytes through is a short write (101); one that got
     // none fails with the system's error number.
-    EXPECT_EQ(WEXITSTATUS(status), limit == 0 ? EFBIG : error::short_write) << limit;
-    EXPECT_EQ(get("CONFIG10.VZ"), old_bytes) << limit;
+    EXPECT_EQ(run.status, limit == 0 ? EFBIG : error::short_write) << limit;
+    EXPECT_EQ(read_file("CONFIG10.VZ"), old_bytes) << limit;
     EXPECT_EQ(entries(), 1) << limit;
   }
 }
 
+// Root may write anywhere, so as root the replacement runs as an ordinary
+// account that owns the folder and the file: only the folder's bits refuse.
 TEST_F(GameFile, AFolderThatCannotBeWrittenFailsAtTheStart) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   fs::create_directory("ro");
-  put("ro/CONFIG10.VZ", "old");
-  chmod("ro", 0555);
-  EXPECT_EQ(replace("ro/CONFIG10.VZ", "new"), error::access_denied);
-  chmod("ro", 0755);
-  EXPECT_EQ(get("ro/CONFIG10.VZ"), "old");
+  write_file("ro/CONFIG10.VZ", "old");
+  ASSERT_EQ(chmod("ro", 0555), 0);
+  const auto replace_in_ro = [] { return replace("ro/CONFIG10.VZ", "new"); };
+  if (geteuid() == 0) {
+    ASSERT_EQ(chmod(".", 0755), 0);
+    for (const char* path : {"ro", "ro/CONFIG10.VZ"})
+      ASSERT_EQ(chown(path, test_support::mallory.uid, test_support::mallory.gid), 0) << path;
+    const ChildResult run = run_in_child({.account = test_support::mallory}, replace_in_ro);
+    ASSERT_TRUE(run.exited) << test_support::describe(run);
+    EXPECT_EQ(run.status, error::access_denied);
+  } else {
+    EXPECT_EQ(replace_in_ro(), error::access_denied);
+  }
+  ASSERT_EQ(chmod("ro", 0755), 0);
+  EXPECT_EQ(read_file("ro/CONFIG10.VZ"), "old");
+  EXPECT_EQ(test_support::entries_of("ro"), std::vector<std::string>{"CONFIG10.VZ"});
 }
 
 TEST_F(GameFile, AReplacementNotCommittedLeavesTheOldFileAndNoTemporaryFile) {
-  put("VZBG10.TXT", "old");
+  write_file("VZBG10.TXT", "old");
   {
     Replacement r;
     ASSERT_EQ(r.begin("VZBG10.TXT"), 0);
     EXPECT_EQ(r.write(std::string(10000, 'n')), 0);  // some of it already on the disk
     EXPECT_EQ(entries(), 2);
   }
-  EXPECT_EQ(get("VZBG10.TXT"), "old");
+  EXPECT_EQ(read_file("VZBG10.TXT"), "old");
   EXPECT_EQ(entries(), 1);
 }
 
 TEST_F(GameFile, RecordReadsAndOpening) {
-  put("USERFILE.VZ", std::string(352, 'r'));
+  write_file("USERFILE.VZ", std::string(352, 'r'));
   unsigned char buffer[176];
   {
     InputFile f;
@@ -168,7 +147,7 @@ TEST_F(GameFile, RecordReadsAndOpening) {
 TEST_F(GameFile, SequentialReadingGoesAcrossTheBuffer) {
   std::string bytes;
   for (int i = 0; i < 10000; ++i) bytes += static_cast<char>(i % 251);
-  put("f", bytes);
+  write_file("f", bytes);
   InputFile f;
   ASSERT_EQ(f.open("f"), 0);
   std::string got;
@@ -196,7 +175,7 @@ TEST_F(GameFile, TheNewFileGetsTheKeptAccessWithoutSetIdBits) {
       {"kept set-ID bits dropped too", 0644, 06755, 0755},
   };
   for (const Case& c : cases) {
-    put("CONFIG10.VZ", "old");
+    write_file("CONFIG10.VZ", "old");
     ASSERT_EQ(chmod("CONFIG10.VZ", c.old_mode), 0);
     FileAccess keep;
     if (c.kept) {
@@ -212,18 +191,18 @@ TEST_F(GameFile, TheNewFileGetsTheKeptAccessWithoutSetIdBits) {
     struct stat st;
     ASSERT_EQ(stat("CONFIG10.VZ", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.expected) << c.what;
-    EXPECT_EQ(get("CONFIG10.VZ"), "new") << c.what;
+    EXPECT_EQ(read_file("CONFIG10.VZ"), "new") << c.what;
   }
 }
 
 // A temporary file nobody holds open is a killed run's and goes; one whose
 // lock is held belongs to a live run and stays, as do other names.
 TEST_F(GameFile, StaleCopiesGoAndLiveOnesStay) {
-  put("CONFIG10.VZ", "config");
-  put(".CONFIG10.VZ.Stale1", "passwords");
-  put(".CONFIG10.VZ.Live22", "passwords");
-  put(".CONFIG10.VZ.short", "not ours");
-  put(".VZBG10.TXT.Other1", "another file's");
+  write_file("CONFIG10.VZ", "config");
+  write_file(".CONFIG10.VZ.Stale1", "passwords");
+  write_file(".CONFIG10.VZ.Live22", "passwords");
+  write_file(".CONFIG10.VZ.short", "not ours");
+  write_file(".VZBG10.TXT.Other1", "another file's");
   const int live = ::open(".CONFIG10.VZ.Live22", O_RDONLY);
   ASSERT_GE(live, 0);
   ASSERT_EQ(flock(live, LOCK_EX), 0);
@@ -234,14 +213,14 @@ TEST_F(GameFile, StaleCopiesGoAndLiveOnesStay) {
   EXPECT_TRUE(fs::exists(".VZBG10.TXT.Other1"));
   // A replacement removes the stale copies of its file when it begins, and
   // its own temporary is live until it is in place.
-  put(".CONFIG10.VZ.Stale2", "passwords");
+  write_file(".CONFIG10.VZ.Stale2", "passwords");
   Replacement r;
   ASSERT_EQ(r.begin("CONFIG10.VZ"), 0);
   EXPECT_FALSE(fs::exists(".CONFIG10.VZ.Stale2"));
   remove_stale_copies("CONFIG10.VZ");
   EXPECT_EQ(entries(), 5);
   ASSERT_EQ(r.commit(), 0);
-  EXPECT_EQ(get("CONFIG10.VZ"), "");
+  EXPECT_EQ(read_file("CONFIG10.VZ"), "");
   close(live);
   remove_stale_copies("CONFIG10.VZ");
   EXPECT_EQ(entries(), 3);
@@ -254,10 +233,10 @@ int open_descriptors() {
 // Every step gives back the descriptors it took, whether it succeeds or
 // fails: a long-lived caller must not run out of them.
 TEST_F(GameFile, NoStepLeavesADescriptorOpen) {
-  put("USERFILE.VZ", std::string(352, 'r'));
-  put("VZBG10.TXT", "old");
+  write_file("USERFILE.VZ", std::string(352, 'r'));
+  write_file("VZBG10.TXT", "old");
   fs::create_directory("store");
-  put("store/CONFIG10.VZ", "config");
+  write_file("store/CONFIG10.VZ", "config");
   ASSERT_EQ(symlink("store/CONFIG10.VZ", "CONFIG10.VZ"), 0);
   ASSERT_EQ(symlink("nowhere/x", "DANGLING"), 0);
   fs::create_directory("FOLDER");
@@ -293,7 +272,7 @@ TEST_F(GameFile, NoStepLeavesADescriptorOpen) {
          EXPECT_EQ(r.begin("DANGLING"), error::access_denied);
        }},
       {"stale copies removed", [] {
-         put(".VZBG10.TXT.Stale1", "x");
+         write_file(".VZBG10.TXT.Stale1", "x");
          remove_stale_copies("VZBG10.TXT");
          EXPECT_FALSE(fs::exists(".VZBG10.TXT.Stale1"));
        }},

@@ -14,6 +14,7 @@
 
 #include "game_files/error_numbers.h"
 #include "game_files/game_file.h"
+#include "tests/game_files/replace_whole.h"
 #include "tests/support/test_files.h"
 
 namespace game_files {
@@ -33,14 +34,6 @@ class GameFileWin32 : public ::testing::Test {
   }
   test_support::CurrentTempFolder folder;
 };
-
-int replace(const std::string& path, const std::string& bytes) {
-  Replacement r;
-  int error = r.begin(path);
-  if (error == 0) error = r.write(bytes);
-  if (error == 0) error = r.commit();
-  return error;
-}
 
 std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 

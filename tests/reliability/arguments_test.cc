@@ -22,11 +22,7 @@ namespace {
 
 constexpr std::chrono::seconds timeout{10};
 
-const SaveCase& case_of(const std::string& program) {
-  static const SaveCase setup = setup_case();
-  static const SaveCase bulletin = bulletin_case();
-  return program == "setup" ? setup : bulletin;
-}
+const SaveCase& case_of(const std::string& program) { return program == "setup" ? setup_files() : bulletin_files(); }
 
 // A folder with all of the game's files: CONFIG10.VZ, USERFILE.VZ and an
 // old VZBG10.TXT.

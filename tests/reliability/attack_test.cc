@@ -32,6 +32,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "folder_snapshot.h"
 #include "reliability_support.h"
 #include "save_faults.h"
 #include "tests/support/accounts.h"
@@ -81,16 +82,6 @@ std::string acl_bytes(const std::vector<AclEntry>& entries) {
   }
   return out;
 }
-
-// The xattr's bytes, "" when there is none.
-std::string xattr_of(const std::string& path, const char* name) {
-  char buffer[1024];
-  const ssize_t n = lgetxattr(path.c_str(), name, buffer, sizeof buffer);
-  return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
-}
-
-const char* const access_acl = "system.posix_acl_access";
-const char* const default_acl = "system.posix_acl_default";
 
 // ---- The tree ------------------------------------------------------------
 
@@ -145,75 +136,6 @@ void as_mallory(const char* what, const std::function<int()>& step) {
 
 int errno_of(int result) { return result == 0 ? 0 : errno; }
 
-// ---- Snapshots -------------------------------------------------------------
-
-struct Entry {
-  std::string kind{};
-  unsigned mode = 0;
-  uid_t uid = 0;
-  gid_t gid = 0;
-  std::string data{};  // a file's content, a link's target
-  std::string acl{};   // the access ACL's bytes
-  std::string default_acl{};
-  bool operator==(const Entry&) const = default;
-};
-
-using Snapshot = std::map<std::string, Entry>;
-
-Snapshot snapshot(const std::string& top) {
-  Snapshot s;
-  for (const auto& item : std::filesystem::recursive_directory_iterator(top)) {
-    const std::string path = item.path().string();
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) continue;
-    Entry e{.mode = static_cast<unsigned>(st.st_mode & 07777), .uid = st.st_uid, .gid = st.st_gid};
-    if (S_ISREG(st.st_mode)) {
-      e.kind = "file";
-      e.data = read_file(path).value_or("(unreadable)");
-    } else if (S_ISLNK(st.st_mode)) {
-      e.kind = "link";
-      e.data = std::filesystem::read_symlink(path).string();
-    } else {
-      e.kind = S_ISDIR(st.st_mode) ? "folder" : S_ISCHR(st.st_mode) ? "device" : S_ISFIFO(st.st_mode) ? "fifo" : "other";
-    }
-    if (!S_ISLNK(st.st_mode)) e.acl = xattr_of(path, access_acl);
-    if (S_ISDIR(st.st_mode)) e.default_acl = xattr_of(path, default_acl);
-    s[item.path().lexically_relative(top).string()] = e;
-  }
-  return s;
-}
-
-std::string hex(const std::string& bytes) {
-  std::ostringstream out;
-  for (unsigned char c : bytes) out << "0123456789abcdef"[c >> 4] << "0123456789abcdef"[c & 15];
-  return out.str();
-}
-
-std::string show(const Entry& e) {
-  std::ostringstream out;
-  out << e.kind << " 0" << std::oct << e.mode << std::dec << " " << e.uid << ":" << e.gid;
-  if (e.kind == "file")
-    out << " \"" << escaped(e.data.substr(0, 40)) << (e.data.size() > 40 ? "...\"" : "\"") << " (" << e.data.size() << " bytes)";
-  if (e.kind == "link") out << " -> " << e.data;
-  if (!e.acl.empty()) out << " acl " << hex(e.acl);
-  if (!e.default_acl.empty()) out << " default acl " << hex(e.default_acl);
-  return out.str();
-}
-
-std::string differences(const Snapshot& expected, const Snapshot& actual) {
-  std::string out;
-  for (const auto& [path, e] : expected) {
-    auto it = actual.find(path);
-    if (it == actual.end())
-      out += "\n  gone: " + path + " (should be " + show(e) + ")";
-    else if (!(it->second == e))
-      out += "\n  " + path + " is " + show(it->second) + "\n    should be " + show(e);
-  }
-  for (const auto& [path, e] : actual)
-    if (!expected.contains(path)) out += "\n  new: " + path + " (" + show(e) + ")";
-  return out;
-}
-
 // ---- Opens of devices and FIFOs ------------------------------------------
 
 // Reports every open of the watched nodes while it lives.
@@ -254,11 +176,7 @@ class OpenWatch {
 
 enum class Program { setup, bulletin };
 
-const SaveCase& case_of(Program p) {
-  static const SaveCase setup = setup_case();
-  static const SaveCase bulletin = bulletin_case();
-  return p == Program::setup ? setup : bulletin;
-}
+const SaveCase& case_of(Program p) { return p == Program::setup ? setup_files() : bulletin_files(); }
 
 // The player file the bulletin's new content comes from.
 const std::string& players() {
@@ -807,9 +725,9 @@ TEST(SecondSetup, LeavesTheLiveTemporaryOfAnotherAlone) {
   t.file("game/CONFIG10.VZ", c.old_content, 0, 0, 0644);
   const std::string log = t.at("shim.log");
   const std::string go = t.at("go");
-  Config second = sample_config();
-  second.texts[new_users_validated] = "Y";
-  second.texts[complex_name] = "Other Hall";
+  Config second = sample_record();
+  second.new_users_validated = "Y";
+  second.complex_name = "Other Hall";
 
   bool stopped = false;
   std::vector<std::string> live;
@@ -833,7 +751,7 @@ TEST(SecondSetup, LeavesTheLiveTemporaryOfAnotherAlone) {
   ASSERT_TRUE(stopped) << describe(first) << ": never stopped at its temporary's sync; output:\n" << first.output;
   EXPECT_EQ(live.size(), 1u) << "temporaries of the stopped run";
   EXPECT_TRUE(other.exited && other.status == 0) << "second setup: " << describe(other) << "\n" << other.output;
-  EXPECT_EQ(between_saves, config_text(second)) << "the second setup's save";
+  EXPECT_EQ(between_saves, config_file_of(second)) << "the second setup's save";
   EXPECT_TRUE(live_stayed) << "the live temporary went while its setup was stopped";
   EXPECT_TRUE(first.exited && first.status == 0) << describe(first) << "\n" << first.output;
   EXPECT_EQ(read_file(t.at("game/CONFIG10.VZ")), c.new_content) << "the first setup's save";

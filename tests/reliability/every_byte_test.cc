@@ -21,17 +21,20 @@ Config every_byte_config() {
   std::string bytes;
   for (int b = 0; b < 256; ++b)
     if (b != 13 && b != 10 && b != 26) bytes += static_cast<char>(b);
-  Config c = sample_config();
-  const TextField order[] = {hours_between_calls, new_users_validated, quick_login, files_path, messages_path,
-                             com_port, max_baud_rate, sysop_handle, complex_name};
+  Config c = sample_record();
+  std::string Config::* const order[] = {&Config::hours_between_calls, &Config::new_users_validated,
+                                        &Config::quick_login,         &Config::files_path,
+                                        &Config::messages_path,       &Config::com_port,
+                                        &Config::max_baud_rate,       &Config::sysop_handle,
+                                        &Config::complex_name};
   std::size_t at = 0;
-  for (std::size_t i = 0; i < std::size(order); ++i) {
-    c.texts[order[i]] = bytes.substr(at, setup::config_fields[order[i]].max);
-    at += c.texts[order[i]].size();
+  for (std::string Config::* field : order) {
+    c.*field = bytes.substr(at, setup::config_field(field).max);
+    at += (c.*field).size();
   }
-  c.texts[staff_room_password] = std::string("pass\x01\x7f\xff\x9b", 8) + "2J";
-  c.texts[access_password] = std::string("\x00\x1b[2J", 5);
-  c.texts[sysop_password] = "\x1b]0;x\x07";
+  c.staff_room_password = std::string("pass\x01\x7f\xff\x9b", 8) + "2J";
+  c.access_password = std::string("\x00\x1b[2J", 5);
+  c.sysop_password = "\x1b]0;x\x07";
   c.minutes_per_call = -32768;
   c.min_post_call_ratio = 32767;
   return c;
@@ -119,7 +122,7 @@ TEST_P(EveryByte, IsShownAsAGlyphAndSavedUnchanged) {
   const Locale& locale = GetParam();
   Folder folder;
   const Config c = every_byte_config();
-  const std::string file = config_text(c);
+  const std::string file = config_file_of(c);
   write_file(folder.file("CONFIG10.VZ"), file);
   Session s(setup_options(folder, {std::string("LANG=") + locale.lang}));
   ASSERT_TRUE(s.wait_for_text("Configuration Set-Up for Version 1.0") && wait_idle(s)) << s.screen_dump();
@@ -135,7 +138,7 @@ TEST_P(EveryByte, IsShownAsAGlyphAndSavedUnchanged) {
       if (locale.utf8) {
         EXPECT_EQ(utf8_of((*values)[i]), utf8_of(shown_value(c, item))) << item.label;
       } else if (item.shown == Shown::text) {
-        EXPECT_EQ(plain_mismatch(c.texts[static_cast<std::size_t>(item.field)], (*values)[i]), "") << item.label;
+        EXPECT_EQ(plain_mismatch(c.*item.field->text, (*values)[i]), "") << item.label;
       }
     }
     ASSERT_TRUE(s.send("0") && wait_idle(s));
@@ -161,14 +164,15 @@ TEST(TypedGlyphs, ReachTheFileAsThePcsBytes) {
   // Seven line answers of 40 characters take them all: menu, item, field.
   struct Answer {
     char menu, item;
-    TextField field;
+    std::string Config::*field;
   };
-  const Answer answers[] = {{'4', '1', hours_between_calls}, {'2', '1', files_path}, {'2', '2', messages_path},
-                            {'3', '1', com_port}, {'3', '2', max_baud_rate}, {'4', '5', sysop_handle},
-                            {'4', '6', complex_name}};
+  const Answer answers[] = {{'4', '1', &Config::hours_between_calls}, {'2', '1', &Config::files_path},
+                            {'2', '2', &Config::messages_path},       {'3', '1', &Config::com_port},
+                            {'3', '2', &Config::max_baud_rate},       {'4', '5', &Config::sysop_handle},
+                            {'4', '6', &Config::complex_name}};
   Folder folder;
-  Config expected = sample_config();
-  write_file(folder.file("CONFIG10.VZ"), config_text(expected));
+  Config expected = sample_record();
+  write_file(folder.file("CONFIG10.VZ"), config_file_of(expected));
   Session s(setup_options(folder));
   ASSERT_TRUE(s.wait_for_text("Configuration Set-Up for Version 1.0") && wait_idle(s));
   ASSERT_TRUE(s.send(" ") && wait_idle(s));
@@ -176,7 +180,7 @@ TEST(TypedGlyphs, ReachTheFileAsThePcsBytes) {
   for (const Answer& a : answers) {
     const std::string part = wanted.substr(at, 40);
     at += part.size();
-    expected.texts[a.field] = part;
+    expected.*a.field = part;
     std::string typed;
     for (unsigned char ch : part) typed += pty_test::utf8(console::cp437_glyph(ch));
     ASSERT_TRUE(s.send(std::string(1, a.menu)) && wait_idle(s));
@@ -189,7 +193,7 @@ TEST(TypedGlyphs, ReachTheFileAsThePcsBytes) {
   std::optional<pty_test::ExitStatus> end = s.wait_exit();
   ASSERT_TRUE(end && !end->signalled && end->code == 0) << s.screen_dump();
   const std::string saved = read_file(folder.file("CONFIG10.VZ")).value_or("");
-  EXPECT_EQ(saved, config_text(expected)) << "saved: " << escaped(saved);
+  EXPECT_EQ(saved, config_file_of(expected)) << "saved: " << escaped(saved);
   EXPECT_EQ(control_bytes_in(without_sequences(s.output()), true), "");
 }
 

@@ -249,16 +249,6 @@ void run_row(const Scene& scene, const Row& row) {
   EXPECT_EQ(differences(expected, after), "");
 }
 
-const SaveCase& setup_files() {
-  static const SaveCase c = setup_case();
-  return c;
-}
-
-const SaveCase& bulletin_files() {
-  static const SaveCase c = bulletin_case();
-  return c;
-}
-
 // The player file the bulletin's new content comes from.
 std::string player_file() {
   static const std::string bytes = [] {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 
 #include <filesystem>
 #include <sstream>
@@ -10,6 +11,26 @@
 #include "tests/support/test_files.h"
 
 namespace reliability {
+
+namespace {
+
+// The extended attribute's bytes, "" when there is none.
+std::string xattr_of(const std::string& path, const char* name) {
+  char buffer[1024];
+  const ssize_t n = lgetxattr(path.c_str(), name, buffer, sizeof buffer);
+  return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string hex(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += "0123456789abcdef"[c >> 4];
+    out += "0123456789abcdef"[c & 15];
+  }
+  return out;
+}
+
+}  // namespace
 
 Snapshot snapshot(const std::string& folder) {
   Snapshot s;
@@ -27,9 +48,14 @@ Snapshot snapshot(const std::string& folder) {
     } else if (S_ISCHR(st.st_mode)) {
       e.kind = "character device";
       e.device = st.st_rdev;
+    } else if (S_ISBLK(st.st_mode)) {
+      e.kind = "block device";
+      e.device = st.st_rdev;
     } else {
       e.kind = S_ISFIFO(st.st_mode) ? "fifo" : S_ISSOCK(st.st_mode) ? "socket" : S_ISDIR(st.st_mode) ? "folder" : "other";
     }
+    if (!S_ISLNK(st.st_mode)) e.acl = xattr_of(path, access_acl);
+    if (S_ISDIR(st.st_mode)) e.default_acl = xattr_of(path, default_acl);
     s[item.path().lexically_relative(folder).string()] = e;  // relative() would follow the links
   }
   return s;
@@ -42,7 +68,9 @@ std::string show(const Entry& e) {
     out << " \"" << test_support::escaped(e.data.substr(0, 40)) << (e.data.size() > 40 ? "...\"" : "\"") << " ("
         << e.data.size() << " bytes)";
   if (e.kind == "link") out << " -> " << e.data;
-  if (e.kind == "character device") out << " " << major(e.device) << "," << minor(e.device);
+  if (e.kind == "character device" || e.kind == "block device") out << " " << major(e.device) << "," << minor(e.device);
+  if (!e.acl.empty()) out << " acl " << hex(e.acl);
+  if (!e.default_acl.empty()) out << " default acl " << hex(e.default_acl);
   return out.str();
 }
 

@@ -1,5 +1,5 @@
-// A snapshot of a test folder (kinds, modes, owners, content, link targets)
-// to compare what a run left with what was there before it. POSIX only.
+// A snapshot of a test folder (kinds, modes, owners, content, link targets,
+// ACLs) to compare what a run left with what was there before it. POSIX only.
 #pragma once
 
 #include <sys/types.h>
@@ -16,8 +16,14 @@ struct Entry {
   gid_t gid = 0;
   dev_t device = 0;
   std::string data{};  // a file's content, a link's target
+  std::string acl{};   // the access ACL's bytes, "" for none
+  std::string default_acl{};  // a folder's default ACL's bytes, "" for none
   bool operator==(const Entry&) const = default;
 };
+
+// The names of the ACLs' extended attributes.
+inline const char* const access_acl = "system.posix_acl_access";
+inline const char* const default_acl = "system.posix_acl_default";
 
 using Snapshot = std::map<std::string, Entry>;
 

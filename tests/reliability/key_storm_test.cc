@@ -115,10 +115,12 @@ std::vector<StormKey> key_storm(std::uint32_t seed, std::size_t total) {
 // within its size, no control character in a typed line.
 std::string field_problems(const Config& c) {
   std::string problems;
-  for (std::size_t i = 0; i < c.texts.size(); ++i) {
-    const std::string& t = c.texts[i];
-    if (t.size() > setup::config_fields[i].max) problems += " field " + std::to_string(i + 1) + " too long;";
-    const bool one_key = i == new_users_validated || i == quick_login;
+  for (std::size_t i = 0; i < std::size(setup::config_fields); ++i) {
+    const setup::ConfigField& f = setup::config_fields[i];
+    if (!f.text) continue;
+    const std::string& t = c.*f.text;
+    if (t.size() > f.max) problems += " field " + std::to_string(i + 1) + " too long;";
+    const bool one_key = f.text == &Config::new_users_validated || f.text == &Config::quick_login;
     if (!one_key)
       for (unsigned char ch : t)
         if (ch < 32 || ch == 127) problems += " field " + std::to_string(i + 1) + " holds control byte " + std::to_string(ch) + ";";
@@ -240,7 +242,7 @@ TEST_P(KeyStorm, NoCrashNoHangAndSavesWhatTheMenusShowed) {
   const std::uint32_t seed = std::get<1>(GetParam());
   const std::vector<StormKey> keys = kind == StormKind::bytes ? byte_storm(seed, 20000) : key_storm(seed, 20000);
   Folder folder;
-  write_file(folder.file("CONFIG10.VZ"), config_text(sample_config()));
+  write_file(folder.file("CONFIG10.VZ"), config_file_of(sample_record()));
   StormFigures f;
   std::size_t next = 0;
   while (next < keys.size() && !HasFatalFailure()) storm_run(folder, keys, next, f);

@@ -47,16 +47,6 @@ struct Program {
   std::string missing;  // its answer when that file is not there
 };
 
-const SaveCase& setup_files() {
-  static const SaveCase c = setup_case();
-  return c;
-}
-
-const SaveCase& bulletin_files() {
-  static const SaveCase c = bulletin_case();
-  return c;
-}
-
 Program setup_program() {
   return {"setup", &setup_files(), "CONFIG10.VZ",
           "CONFIG10.VZ not found in current directory.  Copy from original diskette."};
@@ -210,8 +200,8 @@ void owners_read_only_file(const Folder& f, const std::string& name) {
 
 // The configuration file with line `index` (from 0) replaced.
 void config_line(const Folder& f, std::size_t index, const std::string& text) {
-  Config c = sample_config();
-  std::string file = config_text(c);
+  Config c = sample_record();
+  std::string file = config_file_of(c);
   std::size_t at = 0;
   for (std::size_t i = 0; i < index; ++i) at = file.find("\r\n", at) + 2;
   file.replace(at, file.find("\r\n", at) - at, text);

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 
-#include "tests/support/sample_config.h"
 
 namespace reliability {
 
@@ -32,14 +32,6 @@ std::optional<int> reported_error(std::string_view text) {
   return std::nullopt;
 }
 
-std::string config_text(const Config& c) {
-  std::string out;
-  for (const std::string& t : c.texts) out += t + "\r\n";
-  out += std::to_string(c.minutes_per_call) + "\r\n";
-  out += std::to_string(c.min_post_call_ratio) + "\r\n";
-  return out;
-}
-
 std::optional<Config> parse_saved_config(std::string_view bytes) {
   std::vector<std::string> lines;
   std::size_t at = 0;
@@ -49,28 +41,21 @@ std::optional<Config> parse_saved_config(std::string_view bytes) {
     lines.emplace_back(bytes.substr(at, end - at));
     at = end + 2;
   }
-  if (lines.size() != 14) return std::nullopt;
+  if (lines.size() != std::size(setup::config_fields)) return std::nullopt;
   Config c;
-  for (std::size_t i = 0; i < 12; ++i) {
-    if (lines[i].find_first_of("\r\n\x1a") != std::string::npos) return std::nullopt;
-    c.texts[i] = lines[i];
-  }
-  for (int i = 0; i < 2; ++i) {
-    const std::string& line = lines[12 + static_cast<std::size_t>(i)];
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const setup::ConfigField& f = setup::config_fields[i];
+    const std::string& line = lines[i];
+    if (f.text) {
+      if (line.find_first_of("\r\n\x1a") != std::string::npos) return std::nullopt;
+      c.*f.text = line;
+      continue;
+    }
     char* end = nullptr;
     long v = std::strtol(line.c_str(), &end, 10);
     if (line.empty() || *end != '\0' || v < -32768 || v > 32767 || std::to_string(v) != line) return std::nullopt;
-    (i == 0 ? c.minutes_per_call : c.min_post_call_ratio) = static_cast<std::int16_t>(v);
+    c.*f.number = static_cast<std::int16_t>(v);
   }
-  return c;
-}
-
-Config sample_config() {
-  const std::vector<std::string> lines = test_support::sample_config_lines();
-  Config c;
-  std::copy_n(lines.begin(), c.texts.size(), c.texts.begin());
-  c.minutes_per_call = static_cast<std::int16_t>(std::stoi(lines[12]));
-  c.min_post_call_ratio = static_cast<std::int16_t>(std::stoi(lines[13]));
   return c;
 }
 

@@ -1,17 +1,17 @@
 // Shared pieces of the reliability tests: the run-time error report, the
-// configuration file's fourteen fields, and the figures the tests print for
+// configuration file read back, and the figures the tests print for
 // scripts/reliability_figures.sh.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "setup/config_file.h"
 #include "tests/support/child_run.h"
 #include "tests/support/escaped.h"
+#include "tests/support/sample_config.h"
 #include "tests/support/test_files.h"
 
 namespace reliability {
@@ -40,28 +40,15 @@ std::string unexpected_entries(const std::string& folder, const std::vector<std:
 // end in text, or nullopt when there is none of that exact form.
 std::optional<int> reported_error(std::string_view text);
 
-// The configuration file's fourteen lines as the tests see them: twelve
-// texts and two numbers, in the file's order.
-struct Config {
-  std::array<std::string, 12> texts{};
-  std::int16_t minutes_per_call = 0;
-  std::int16_t min_post_call_ratio = 0;
-};
+// The configuration file's fourteen lines as setup holds them, laid out by
+// its field table (setup::config_fields).
+using Config = setup::ConfigRecord;
+using test_support::config_file_of;
+using test_support::sample_record;
 
-// Field indices into Config::texts, in the file's order.
-enum TextField {
-  hours_between_calls, new_users_validated, quick_login, staff_room_password, access_password,
-  sysop_password, files_path, messages_path, com_port, max_baud_rate, sysop_handle, complex_name,
-};
-
-// The fourteen CR LF lines of a configuration file.
-std::string config_text(const Config& c);
 // Parses a file as the program writes it: exactly fourteen CR LF lines, the
 // last two plain decimal numbers. nullopt for anything else.
 std::optional<Config> parse_saved_config(std::string_view bytes);
-
-// A typical configuration, as a sysop would have it.
-Config sample_config();
 
 using test_support::escaped;
 

@@ -9,16 +9,18 @@ namespace reliability {
 namespace {
 
 std::string expected_setup_save() {
-  Config c = sample_config();
-  c.texts[new_users_validated] = "Y";
-  return config_text(c);
+  Config c = sample_record();
+  c.new_users_validated = "Y";
+  return config_file_of(c);
 }
 
 std::string old_setup_file() {
-  Config c = sample_config();
-  std::string text;
-  for (std::size_t i = 0; i < c.texts.size(); ++i) text += (i == new_users_validated ? "Yes" : c.texts[i]) + "\r\n";
-  return text + "0045\r\n10\r\n\x1a";
+  Config c = sample_record();
+  c.new_users_validated = "Yes";
+  std::vector<std::string> lines = test_support::config_lines_of(c);
+  std::string& minutes = lines.at(lines.size() - 2);
+  minutes = "00" + minutes;
+  return test_support::crlf_lines(lines) + "\x1a";
 }
 
 std::string players() {
@@ -71,6 +73,16 @@ SaveCase bulletin_case() {
       text->find(" 1) Grimwald the Patient ..... 456\r\n") == std::string::npos)
     throw std::runtime_error("bulletin reference run wrote an unexpected bulletin:\n" + escaped(*text));
   c.new_content = *text;
+  return c;
+}
+
+const SaveCase& setup_files() {
+  static const SaveCase c = setup_case();
+  return c;
+}
+
+const SaveCase& bulletin_files() {
+  static const SaveCase c = bulletin_case();
   return c;
 }
 

@@ -29,6 +29,9 @@ struct SaveCase {
 SaveCase setup_case();
 // bulletin: a player file of a few players and a previous bulletin.
 SaveCase bulletin_case();
+// Each of the two, built once for the whole test program.
+const SaveCase& setup_files();
+const SaveCase& bulletin_files();
 
 // Puts the case's files into the folder.
 void prepare(const SaveCase& c, const Folder& folder);

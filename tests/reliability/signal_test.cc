@@ -33,7 +33,7 @@ TEST_P(SignalAt, GivesTheTerminalBackAndSavesNothing) {
   const int sig = std::get<0>(GetParam());
   const Place& place = places[std::get<1>(GetParam())];
   Folder folder;
-  const std::string old_file = config_text(sample_config());
+  const std::string old_file = config_file_of(sample_record());
   write_file(folder.file("CONFIG10.VZ"), old_file);
   Session s(setup_options(folder));
   ASSERT_TRUE(go_to(s, place));

@@ -102,7 +102,7 @@ TEST_P(TerminalGoesAway, SetupEndsPromptlyWithoutSavingOrSpinning) {
   const Kind kind = std::get<0>(GetParam());
   const Situation& sit = situations[std::get<1>(GetParam())];
   Folder folder;
-  const std::string old_file = config_text(sample_config());
+  const std::string old_file = config_file_of(sample_record());
   write_file(folder.file("CONFIG10.VZ"), old_file);
   auto t = std::make_unique<Terminal>(folder, kind);
 

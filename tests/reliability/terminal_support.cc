@@ -79,23 +79,23 @@ const std::size_t place_count = std::size(places);
 
 const std::array<MenuView, 4> settings_menus = {{
     {"System Operator's Passwords",
-     {{"1) 1st Password       > ", access_password, Shown::masked},
-      {"2) 2nd Password       > ", sysop_password, Shown::masked}}},
+     {{"1) 1st Password       > ", &setup::config_field(&Config::access_password), Shown::masked},
+      {"2) 2nd Password       > ", &setup::config_field(&Config::sysop_password), Shown::masked}}},
     {"File/Message Paths",
-     {{"1) Path/Dir of Files          > ", files_path, Shown::text},
-      {"2) Path/Dir of Messages       > ", messages_path, Shown::text}}},
+     {{"1) Path/Dir of Files          > ", &setup::config_field(&Config::files_path), Shown::text},
+      {"2) Path/Dir of Messages       > ", &setup::config_field(&Config::messages_path), Shown::text}}},
     {"Modem Handling",
-     {{"1)  Com Port                   > ", com_port, Shown::text},
-      {"2)  Maximum Baud Rate          > ", max_baud_rate, Shown::text}}},
+     {{"1)  Com Port                   > ", &setup::config_field(&Config::com_port), Shown::text},
+      {"2)  Maximum Baud Rate          > ", &setup::config_field(&Config::max_baud_rate), Shown::text}}},
     {"Miscellaneous",
-     {{"1)  Hours Between Calls        > ", hours_between_calls, Shown::text},
-      {"2)  Minutes/Time per call      > ", 12, Shown::number},
-      {"3)  New Users Auto-Validated   > ", new_users_validated, Shown::text},
-      {"4)  Remote Pswrd (Staff Room)  > ", staff_room_password, Shown::masked},
-      {"5)  System Operator's Handle   > ", sysop_handle, Shown::text},
-      {"6)  Name of Complex Building   > ", complex_name, Shown::text},
-      {"7)  Use QUICK-LOGIN at load-up > ", quick_login, Shown::text},
-      {"8)  Minimum Post/Call Ratio    > ", 13, Shown::number}}},
+     {{"1)  Hours Between Calls        > ", &setup::config_field(&Config::hours_between_calls), Shown::text},
+      {"2)  Minutes/Time per call      > ", &setup::config_field(&Config::minutes_per_call), Shown::number},
+      {"3)  New Users Auto-Validated   > ", &setup::config_field(&Config::new_users_validated), Shown::text},
+      {"4)  Remote Pswrd (Staff Room)  > ", &setup::config_field(&Config::staff_room_password), Shown::masked},
+      {"5)  System Operator's Handle   > ", &setup::config_field(&Config::sysop_handle), Shown::text},
+      {"6)  Name of Complex Building   > ", &setup::config_field(&Config::complex_name), Shown::text},
+      {"7)  Use QUICK-LOGIN at load-up > ", &setup::config_field(&Config::quick_login), Shown::text},
+      {"8)  Minimum Post/Call Ratio    > ", &setup::config_field(&Config::min_post_call_ratio), Shown::number}}},
 }};
 
 namespace {
@@ -145,10 +145,10 @@ std::optional<std::vector<std::u32string>> menu_values(const Session& s, int* me
 std::u32string shown_value(const Config& c, const MenuItemView& item) {
   std::u32string text;
   if (item.shown == Shown::number) {
-    for (char ch : std::to_string(item.field == 12 ? c.minutes_per_call : c.min_post_call_ratio)) text += static_cast<char32_t>(ch);
+    for (char ch : std::to_string(c.*item.field->number)) text += static_cast<char32_t>(ch);
     return text;
   }
-  const std::string& value = c.texts[static_cast<std::size_t>(item.field)];
+  const std::string& value = c.*item.field->text;
   if (item.shown == Shown::masked) return trimmed(std::u32string(value.size(), U'*'));
   for (unsigned char ch : value) text += blank_or(console::cp437_glyph(ch));
   return trimmed(text);

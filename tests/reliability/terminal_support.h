@@ -50,7 +50,7 @@ extern const std::size_t place_count;
 enum class Shown { text, masked, number };
 struct MenuItemView {
   const char* label;     // from column 1: the item's number, ")" and label
-  int field;             // TextField, or 12 and 13 for the two numbers
+  const setup::ConfigField* field;  // its line of the file
   Shown shown;
 };
 struct MenuView {

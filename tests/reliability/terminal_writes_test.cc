@@ -23,16 +23,6 @@ namespace {
 using pty_test::Millis;
 using pty_test::Session;
 
-const SaveCase& setup_files() {
-  static const SaveCase c = setup_case();
-  return c;
-}
-
-const SaveCase& bulletin_files() {
-  static const SaveCase c = bulletin_case();
-  return c;
-}
-
 // The program in a detached terminal, standard error to a file in aside.
 pty_test::Options detached(const SaveCase& c, const Folder& folder, const Folder& aside, const std::string& shim) {
   pty_test::Options o;
@@ -199,8 +189,8 @@ void PrintTo(const OnTheTerminal& t, std::ostream* os) { *os << t.name; }
 
 // The sample configuration with another text on its minutes line.
 std::string config_with_minutes(const std::string& text) {
-  Config c = sample_config();
-  std::string file = config_text(c);
+  Config c = sample_record();
+  std::string file = config_file_of(c);
   const std::string minutes = "\r\n" + std::to_string(c.minutes_per_call) + "\r\n";
   return file.replace(file.find(minutes) + 2, minutes.size() - 4, text);
 }

@@ -96,7 +96,7 @@ TEST(ConfigFile, AMissingFileGivesTheMessageAndCreatesNothing) {
   EXPECT_TRUE(run.waits.empty());  // no title screen
   setup_test::expect_row(run.last, 1,
                          {{12, "CONFIG10.VZ not found in current directory.  Copy from original diskette."}});
-  EXPECT_EQ(setup_test::row_text(run.last, 2), "");
+  EXPECT_EQ(setup_test::trimmed_row(run.last, 2), "");
   EXPECT_EQ(run.last.cursor_y, 3);
   EXPECT_TRUE(test_support::entries_of(folder.folder.path).empty());
 }

@@ -6,15 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "tests/support/menu_screens.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/sample_config.h"
+#include "tests/support/screen_match.h"
 #include "tests/support/test_files.h"
 
 namespace setup_pty {
@@ -34,66 +31,16 @@ struct GameFolder : test_support::TempFolder {
   }
 };
 
-using test_support::config_lines;
+using test_support::crlf_lines;
 
 using menu_screens::Piece;
 using menu_screens::Row;
 using menu_screens::Screen;
 
-inline std::u32string decode_utf8(std::string_view s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k <= extra && i + static_cast<std::size_t>(k) < s.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
-    out += c;
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return out;
-}
-
-inline std::string code_point_name(char32_t c) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-  return name;
-}
-
 // Empty when the terminal shows exactly `want` (cut to the terminal's size),
 // else a description of the first difference.
 inline std::string screen_mismatch(const pty_test::Session& s, const Screen& want) {
-  constexpr int any_colour = -100;
-  for (int y = 1; y <= s.rows(); ++y) {
-    std::vector<char32_t> chars(static_cast<std::size_t>(s.columns()), U' ');
-    std::vector<int> colours(static_cast<std::size_t>(s.columns()), any_colour);
-    for (const Row& row : want.rows) {
-      if (row.y != y) continue;
-      int x = row.x;
-      for (const Piece& piece : row.pieces)
-        for (char32_t c : decode_utf8(piece.text)) {
-          if (x <= s.columns()) {
-            chars[static_cast<std::size_t>(x - 1)] = c;
-            colours[static_cast<std::size_t>(x - 1)] = c == U' ' ? any_colour : menu_screens::terminal_colour(piece.colour);
-          }
-          ++x;
-        }
-    }
-    for (int x = 1; x <= s.columns(); ++x) {
-      pty_test::Cell got = s.cell(x, y);
-      char32_t want_ch = chars[static_cast<std::size_t>(x - 1)];
-      int want_fg = colours[static_cast<std::size_t>(x - 1)];
-      if (got.ch != want_ch || (want_fg != any_colour && got.fg != want_fg))
-        return "row " + std::to_string(y) + " column " + std::to_string(x) + ": shows " + code_point_name(got.ch) +
-               " in colour " + std::to_string(got.fg) + ", expected " + code_point_name(want_ch) +
-               (want_fg == any_colour ? std::string() : " in colour " + std::to_string(want_fg)) + "\n" +
-               s.screen_dump();
-    }
-  }
-  if (s.cursor().x != want.cursor.x || s.cursor().y != want.cursor.y)
-    return "cursor at " + std::to_string(s.cursor().x) + "," + std::to_string(s.cursor().y) + ", expected " +
-           std::to_string(want.cursor.x) + "," + std::to_string(want.cursor.y) + "\n" + s.screen_dump();
-  return "";
+  return render_check::screen_mismatch(s.view(), render_check::model_of(want, render_check::PieceText::utf8));
 }
 
 // Waits until the terminal shows `want`; on timeout, says what differs.

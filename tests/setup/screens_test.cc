@@ -60,7 +60,7 @@ TEST(Screens, AKeyWithoutACharacterReachesTheMenuAsTwoKeys) {
   ASSERT_EQ(run.waits.size(), 5u);
   expect_main_menu(run.waits[1]);
   expect_main_menu(run.waits[2]);
-  EXPECT_EQ(row_text(run.waits[3], 1), "System Operator's Passwords");
+  EXPECT_EQ(trimmed_row(run.waits[3], 1), "System Operator's Passwords");
   expect_main_menu(run.waits[4]);
 }
 
@@ -73,7 +73,7 @@ TEST(Screens, EachChoiceOpensItsMenuAndComesBackToTheMainMenu) {
   ASSERT_EQ(run.waits.size(), 10u);
   for (int i = 0; i < 4; ++i) {
     expect_main_menu(run.waits[1 + 2 * i]);
-    EXPECT_EQ(row_text(run.waits[2 + 2 * i], 1), titles[i]);
+    EXPECT_EQ(trimmed_row(run.waits[2 + 2 * i], 1), titles[i]);
   }
   expect_main_menu(run.waits[9]);
   EXPECT_EQ(read_file("CONFIG10.VZ"), saved_sample);
@@ -88,7 +88,7 @@ TEST(Screens, BreakAndEndOfInputSaveNothing) {
     EXPECT_EQ(read_file("CONFIG10.VZ"), sample) << keys;
   }
   SetupRun run = run_setup_with_keys("x\x03");
-  EXPECT_EQ(row_text(run.last, 10), "-/\\-: ^C");
+  EXPECT_EQ(trimmed_row(run.last, 10), "-/\\-: ^C");
   EXPECT_EQ(run.last.cursor_y, 11);
 }
 
@@ -102,7 +102,7 @@ TEST(Screens, APendingLoadFailureEndsTheRunAtTheTitle) {
   expect_row(run.last, 9, {{light_red, "Runtime error 106 at 0000:0000."}}, 29);
   for (int y = 1; y <= 25; ++y)
     if (y != 9) {
-      EXPECT_EQ(row_text(run.last, y), "") << y;
+      EXPECT_EQ(trimmed_row(run.last, y), "") << y;
     }
   EXPECT_EQ(read_file("CONFIG10.VZ"), bad);
 }

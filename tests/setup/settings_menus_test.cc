@@ -56,13 +56,6 @@ void expect_menu_waiting(const console::Screen& s, const MenuCase& menu, const C
   EXPECT_EQ(s.colour, white);
 }
 
-// The characters of row y from column x on, without trailing blanks.
-std::string text_from(const console::Screen& s, int y, int x) {
-  std::string text;
-  for (; x <= console::screen_columns; ++x) text += static_cast<char>(console::cell_at(s, x, y).ch);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 bool same_screen(const console::Screen& a, const console::Screen& b) {
   for (int y = 1; y <= console::screen_rows; ++y)
     for (int x = 1; x <= console::screen_columns; ++x)
@@ -149,7 +142,7 @@ TEST(SettingsMenus, LineAnswersAreStoredAsTypedAndCutToTheField) {
     ASSERT_EQ(run.waits.size(), 2u);
     const ConfigRecord expected = changed(c.change);
     EXPECT_EQ(config, expected);
-    EXPECT_EQ(text_from(run.waits[1], c.row, c.menu->value_column), c.shown);
+    EXPECT_EQ(trimmed_row(run.waits[1], c.row, c.menu->value_column), c.shown);
     expect_menu_waiting(run.waits[1], *c.menu, expected);
   }
 }
@@ -213,7 +206,7 @@ TEST(SettingsMenus, NumberAnswers) {
     ASSERT_EQ(run.waits.size(), 2u);
     const ConfigRecord expected = changed(c.change);
     EXPECT_EQ(config, expected);
-    EXPECT_EQ(text_from(run.waits[1], c.row, misc.value_column), c.shown);
+    EXPECT_EQ(trimmed_row(run.waits[1], c.row, misc.value_column), c.shown);
     expect_menu_waiting(run.waits[1], misc, expected);
   }
 }
@@ -226,7 +219,7 @@ TEST(SettingsMenus, AWordThatIsNoWholeNumberEnds106) {
       EXPECT_EQ(run.status, 106);
       EXPECT_EQ(run.waits.size(), 1u);
       EXPECT_EQ(config, sample_record());
-      EXPECT_EQ(row_text(run.last, 20), "Runtime error 106 at 0000:0000.");
+      EXPECT_EQ(trimmed_row(run.last, 20), "Runtime error 106 at 0000:0000.");
     }
 
   // Through the whole program: an answer given before is lost with the run,
@@ -329,7 +322,7 @@ TEST(SettingsMenus, AKeyWithoutACharacterAtAOneKeyPrompt) {
   ASSERT_EQ(run.waits.size(), 5u);
   expected = changed([](ConfigRecord& r) { r.quick_login = std::string(1, '\0'); });
   expect_menu_waiting(run.waits[2], misc, expected);
-  EXPECT_EQ(row_text(run.waits[3], 19), "Have new users automatically validated?  -/\\-:");
+  EXPECT_EQ(trimmed_row(run.waits[3], 19), "Have new users automatically validated?  -/\\-:");
   expected.new_users_validated = "n";
   EXPECT_EQ(config, expected);
   expect_menu_waiting(run.waits[4], misc, expected);

@@ -24,7 +24,7 @@ const MiscValues loaded_misc = {"4", "45", "Y", "*********", "The Sysop", "Tower
 struct SetupRun {
   explicit SetupRun(int columns = 80, int rows = 25) : session(with_config(folder).options(columns, rows)) {}
   static const GameFolder& with_config(const GameFolder& f) {
-    write_file(f.file("CONFIG10.VZ"), config_lines(loaded_lines));
+    write_file(f.file("CONFIG10.VZ"), crlf_lines(loaded_lines));
     return f;
   }
   // Past the title screen to the main menu.
@@ -156,14 +156,14 @@ TEST(SettingsTerminal, VisitFourMenusChangeSettingsAndSave) {
   misc.quick_login = "Y";
   ASSERT_TRUE(shows(s, misc_menu(misc)));
 
-  EXPECT_EQ(run.config(), config_lines(loaded_lines)) << "the menus write no file";
+  EXPECT_EQ(run.config(), crlf_lines(loaded_lines)) << "the menus write no file";
   ASSERT_TRUE(s.send("0"));
   ASSERT_TRUE(shows(s, main_menu()));
   ASSERT_TRUE(s.send("0"));
   ASSERT_TRUE(exits_with(s, 0));
   EXPECT_EQ(screen_mismatch(s, completion_screen()), "");
   EXPECT_EQ(run.config(),
-            config_lines({"4", "y", "Y", "Staff Key", "Secret1234", "", "D:\\DOORS\\SKARN", "C:\\GAME\\MSG", "760",
+            crlf_lines({"4", "y", "Y", "Staff Key", "Secret1234", "", "D:\\DOORS\\SKARN", "C:\\GAME\\MSG", "760",
                           "2400", "The Sysop", "Tower of Skarn", "60", "10"}));
   EXPECT_TRUE(mode_restored(s));
 }
@@ -189,7 +189,7 @@ TEST(SettingsTerminal, QuickLoginHelpScrollsTheScreenOfEightyByTwentyFive) {
     ASSERT_TRUE(exits_with(s, 0));
     std::vector<std::string> saved = loaded_lines;
     saved[2] = "n";
-    EXPECT_EQ(run.config(), config_lines(saved));
+    EXPECT_EQ(run.config(), crlf_lines(saved));
   }
 }
 
@@ -212,7 +212,7 @@ TEST(SettingsTerminal, QuickLoginQuestionIsSeenAndAnsweredOnEightyByTwentyFour) 
   ASSERT_TRUE(exits_with(s, 0));
   std::vector<std::string> saved = loaded_lines;
   saved[2] = "j";
-  EXPECT_EQ(run.config(), config_lines(saved));
+  EXPECT_EQ(run.config(), crlf_lines(saved));
 }
 
 TEST(SettingsTerminal, NumberAnswerThatIsNoWholeNumberEndsWithError106AndSavesNothing) {
@@ -230,7 +230,7 @@ TEST(SettingsTerminal, NumberAnswerThatIsNoWholeNumberEndsWithError106AndSavesNo
   EXPECT_EQ(s.row_text(20), "Runtime error 106 at 0000:0000.");
   EXPECT_EQ(s.row_text(21), "setup: \"4a\" is not a whole number: nothing saved");
   EXPECT_EQ(s.cursor(), (pty_test::CursorPos{1, 22}));
-  EXPECT_EQ(run.config(), config_lines(loaded_lines));
+  EXPECT_EQ(run.config(), crlf_lines(loaded_lines));
   EXPECT_TRUE(mode_restored(s));
 }
 
@@ -253,7 +253,7 @@ TEST(SettingsTerminal, VeryLongPasteKeepsTheFirstCharactersAndNothingReachesTheN
   std::vector<std::string> saved = loaded_lines;
   saved[6] = pasted.substr(0, 40);
   saved[7] = "M";
-  EXPECT_EQ(run.config(), config_lines(saved));
+  EXPECT_EQ(run.config(), crlf_lines(saved));
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ TEST(SetupTerminal, ControlBytesInASettingShowAsGlyphsAndNeverReachTheTerminal) 
   std::vector<std::string> lines = {"4", "Y", "N", "Staff Key", "Access", "Sysop", hostile, "C:\\GAME\\MSG",
                                     "1016", "2400", "The Sysop", "Tower of Skarn", "45", "10"};
   GameFolder folder;
-  write_file(folder.file("CONFIG10.VZ"), config_lines(lines));
+  write_file(folder.file("CONFIG10.VZ"), crlf_lines(lines));
   Session s(folder.options());
   ASSERT_TRUE(shows(s, title_screen()));
   ASSERT_TRUE(s.send(" 2"));
@@ -198,7 +198,7 @@ TEST(SetupTerminal, ControlBytesInASettingShowAsGlyphsAndNeverReachTheTerminal) 
     EXPECT_EQ(out.find(raw), std::string::npos) << "raw bytes of the setting reached the terminal";
   ASSERT_TRUE(s.send("00"));
   ASSERT_TRUE(exits_with(s, 0));
-  EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), config_lines(lines)) << "the setting is saved unchanged";
+  EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), crlf_lines(lines)) << "the setting is saved unchanged";
 }
 
 // The terminal's charset is told from the locale's name, in the order the
@@ -226,7 +226,7 @@ TEST(SetupTerminal, TheLocaleNameTellsHowPcCharactersGoOut) {
     for (const std::string& e : c.env) names += e + " ";
     SCOPED_TRACE(names);
     GameFolder folder;
-    write_file(folder.file("CONFIG10.VZ"), config_lines(lines));
+    write_file(folder.file("CONFIG10.VZ"), crlf_lines(lines));
     pty_test::Options options = folder.options();
     options.env = {"LC_CTYPE"};
     options.env.insert(options.env.end(), c.env.begin(), c.env.end());
@@ -244,7 +244,7 @@ TEST(SetupTerminal, SmallTerminalShowsWhatFitsAndAResizeRedrawsTheWholeScreen) {
   std::vector<std::string> lines = {"4", "Y", "N", "Staff Key", "Access", "Sysop", files, "C:\\GAME\\MSG",
                                     "1016", "2400", "The Sysop", "Tower of Skarn", "45", "10"};
   GameFolder folder;
-  write_file(folder.file("CONFIG10.VZ"), config_lines(lines));
+  write_file(folder.file("CONFIG10.VZ"), crlf_lines(lines));
   Session s(folder.options(60, 20));
 
   // The title waits at column 80, row 25: the window holds rows 6 to 25 and
@@ -270,7 +270,7 @@ TEST(SetupTerminal, SmallTerminalShowsWhatFitsAndAResizeRedrawsTheWholeScreen) {
   ASSERT_TRUE(s.send("00"));
   ASSERT_TRUE(exits_with(s, 0));
   EXPECT_EQ(screen_mismatch(s, completion_screen()), "");
-  EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), config_lines(lines));
+  EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), crlf_lines(lines));
   expect_terminal_given_back(s);
 }
 

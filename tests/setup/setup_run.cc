@@ -9,6 +9,7 @@
 #include "tests/support/escaped.h"
 #include "tests/support/fake_terminal.h"
 #include "tests/support/sample_config.h"
+#include "tests/support/screen_match.h"
 
 namespace setup {
 
@@ -22,25 +23,6 @@ void PrintTo(const ConfigRecord& r, std::ostream* os) {
 }  // namespace setup
 
 namespace setup_test {
-
-setup::ConfigRecord sample_record() {
-  setup::ConfigRecord r;
-  r.hours_between_calls = "4";
-  r.new_users_validated = "Y";
-  r.quick_login = "N";
-  r.staff_room_password = "Staff Key";
-  r.access_password = "Access";
-  r.sysop_password = "Sysop";
-  r.files_path = "C:\\GAME";
-  r.messages_path = "C:\\GAME\\MSG";
-  r.com_port = "1016";
-  r.max_baud_rate = "2400";
-  r.sysop_handle = "The Sysop";
-  r.complex_name = "Tower of Skarn";
-  r.minutes_per_call = 45;
-  r.min_post_call_ratio = 10;
-  return r;
-}
 
 const std::string sample_file = test_support::sample_config_file();
 
@@ -67,16 +49,10 @@ SetupRun run_with_keys(const std::string& keys, const std::function<void()>& bod
 
 SetupRun run_setup_with_keys(const std::string& keys) { return run_with_keys(keys, setup::run_setup); }
 
-std::string row_text(const console::Screen& s, int y) {
-  char buffer[console::screen_columns + 1];
-  std::string text(console::row_text(s, y, buffer));
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 void expect_row(const console::Screen& s, int y, const std::vector<Piece>& pieces, int x) {
   std::string expected_text(static_cast<std::size_t>(x - 1), ' ');
   for (const Piece& p : pieces) expected_text += p.text;
-  EXPECT_EQ(row_text(s, y), expected_text.substr(0, expected_text.find_last_not_of(' ') + 1)) << "row " << y;
+  EXPECT_EQ(trimmed_row(s, y), expected_text.substr(0, expected_text.find_last_not_of(' ') + 1)) << "row " << y;
   for (const Piece& p : pieces)
     for (char ch : p.text) {
       EXPECT_EQ(console::cell_at(s, x, y).colour, p.colour)
@@ -86,17 +62,9 @@ void expect_row(const console::Screen& s, int y, const std::vector<Piece>& piece
 }
 
 void expect_screen(const console::Screen& s, const menu_screens::Screen& want, bool check_cursor) {
-  for (int y = 1; y <= console::screen_rows; ++y) {
-    const Row* row = nullptr;
-    for (const Row& r : want.rows)
-      if (r.y == y) row = &r;
-    if (row) expect_row(s, y, row->pieces, row->x);
-    else EXPECT_EQ(row_text(s, y), "") << "row " << y;
-  }
-  if (check_cursor) {
-    EXPECT_EQ(s.cursor_x, want.cursor.x);
-    EXPECT_EQ(s.cursor_y, want.cursor.y);
-  }
+  menu_screens::Screen described = want;
+  if (!check_cursor) described.cursor = {s.cursor_x, s.cursor_y};
+  EXPECT_EQ(render_check::screen_mismatch(render_check::view_of(s), render_check::model_of(described, render_check::PieceText::pc)), "");
 }
 
 }  // namespace setup_test

@@ -10,6 +10,8 @@
 #include "console/screen.h"
 #include "setup/config_file.h"
 #include "tests/support/menu_screens.h"
+#include "tests/support/sample_config.h"
+#include "tests/support/screen_match.h"
 #include "tests/support/test_files.h"
 
 namespace setup {
@@ -21,7 +23,7 @@ namespace setup_test {
 
 // The sample configuration (tests/support/sample_config.h) as a record and
 // as CONFIG10.VZ holds it.
-setup::ConfigRecord sample_record();
+using test_support::sample_record;
 extern const std::string sample_file;
 
 // A fresh temporary folder that is the current folder while it lives.
@@ -51,8 +53,8 @@ void expect_row(const console::Screen& s, int y, const std::vector<Piece>& piece
 // Checks every row of the screen against the description; the cursor only
 // with check_cursor.
 void expect_screen(const console::Screen& s, const menu_screens::Screen& want, bool check_cursor = true);
-// The characters of row y without its trailing blanks.
-std::string row_text(const console::Screen& s, int y);
+// The characters of a row from a column on, without trailing blanks.
+using render_check::trimmed_row;
 
 using menu_screens::light_blue;
 using menu_screens::light_cyan;

@@ -1,8 +1,9 @@
 #include "accounts.h"
 
+#include "child_run.h"
+
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,17 +16,11 @@ bool become(const Account& account) {
 }
 
 int run_as(const Account& account, const std::function<int()>& step) {
-  const pid_t pid = fork();
-  if (pid < 0) return 127;
-  if (pid == 0) {
-    if (!become(account)) _exit(126);
+  const ChildResult r = run_in_child({.account = account}, [&] {
     const int result = step();
-    _exit(result < 0 || result > 125 ? 125 : result);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 127;
+    return result < 0 || result > 125 ? 125 : result;
+  });
+  return r.exited ? r.status : 127;
 }
 
 int open_error_as(const Account& account, const std::string& path, int flags) {

@@ -23,6 +23,28 @@ namespace {
 
 [[noreturn]] void child_fail() { _exit(126); }
 
+// The file-size limit, umask and account the options ask for, in a forked
+// child. Async-signal-safe; false when a step fails.
+bool set_up_child(const ChildOptions& options) {
+  if (options.file_size_limit >= 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  }
+  if (options.umask) umask(*options.umask);
+  if (options.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return false;
+  return !options.account || become(*options.account);
+}
+
+ChildResult result_of(int status) {
+  ChildResult result;
+  result.exited = WIFEXITED(status);
+  if (result.exited) result.status = WEXITSTATUS(status);
+  result.signalled = WIFSIGNALED(status);
+  if (result.signalled) result.signal = WTERMSIG(status);
+  return result;
+}
+
 // Between fork and exec only async-signal-safe calls.
 [[noreturn]] void exec_child(const std::string& program, const std::string& folder, const ChildOptions& options,
                              int in_fd, int out_fd, int err_fd, char** argv, char** envp) {
@@ -30,14 +52,7 @@ namespace {
   for (int fd : options.closed)
     if (fd >= 0 && fd <= 2) close(fd);
   if (chdir(folder.c_str()) != 0) child_fail();
-  if (options.file_size_limit >= 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) child_fail();
-  }
-  if (options.umask) umask(*options.umask);
-  if (options.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) child_fail();
-  if (options.account && !become(*options.account)) child_fail();
+  if (!set_up_child(options)) child_fail();
   signal(SIGPIPE, SIG_DFL);
   execve(program.c_str(), argv, envp);
   child_fail();
@@ -176,14 +191,28 @@ ChildResult run_child(const std::string& binary, const std::string& folder, cons
   rusage usage{};
   while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  const ChildResult ended = result_of(status);
+  result.exited = ended.exited;
+  result.status = ended.status;
+  result.signalled = ended.signalled;
+  result.signal = ended.signal;
   result.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  result.exited = WIFEXITED(status);
-  if (result.exited) result.status = WEXITSTATUS(status);
-  result.signalled = WIFSIGNALED(status);
-  if (result.signalled) result.signal = WTERMSIG(status);
   result.max_rss_kb = usage.ru_maxrss;
   result.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
   return result;
+}
+
+ChildResult run_in_child(const ChildOptions& options, const std::function<int()>& step) {
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (!set_up_child(options)) child_fail();
+    _exit(step());
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return result_of(status);
 }
 
 std::string describe(const ChildResult& r) {

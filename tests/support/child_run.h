@@ -63,6 +63,12 @@ struct ChildResult {
 // is a copy under the same file name, so its argv[0] ends alike.
 ChildResult run_child(const std::string& program, const std::string& folder, const ChildOptions& options = {});
 
+// Runs step in a forked child of this process, with the options' file-size
+// limit, umask and account (the other options are a program's), and ends
+// the child with the status step returns; 126 when the child could not be
+// set up. The parent waits for it.
+ChildResult run_in_child(const ChildOptions& options, const std::function<int()>& step);
+
 // "exit 5", "signal 9 (timed out)" and so on, for messages.
 std::string describe(const ChildResult& r);
 

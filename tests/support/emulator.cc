@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "console/cp437.h"
@@ -9,11 +11,46 @@
 
 namespace render_check {
 
+namespace {
+
+int colour_index(const VTermColor& c, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return default_colour;
+  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+  return rgb_colour;
+}
+
+}  // namespace
+
+struct Emulator::Callbacks {
+  static int settermprop(VTermProp prop, VTermValue* val, void* user) {
+    auto* e = static_cast<Emulator*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) e->cursor_visible_ = val->boolean != 0;
+    if (prop == VTERM_PROP_ALTSCREEN) e->alt_screen_ = val->boolean != 0;
+    return 1;
+  }
+  static void output(const char* bytes, std::size_t len, void* user) {
+    static_cast<Emulator*>(user)->replies_.append(bytes, len);
+  }
+  static constexpr VTermScreenCallbacks screen = {
+      .damage = nullptr,
+      .moverect = nullptr,
+      .movecursor = nullptr,
+      .settermprop = &settermprop,
+      .bell = nullptr,
+      .resize = nullptr,
+      .sb_pushline = nullptr,
+      .sb_popline = nullptr,
+  };
+};
+
 Emulator::Emulator(int columns, int rows, console::Charset charset)
     : columns_(columns), rows_(rows), charset_(charset) {
   vt_ = vterm_new(rows, columns);
   vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &Callbacks::output, this);
   screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_set_callbacks(screen_, &Callbacks::screen, this);
+  vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
   vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 0);
 }
@@ -46,21 +83,49 @@ void Emulator::resize(int columns, int rows) {
   vterm_set_size(vt_, rows, columns);
 }
 
+Cell Emulator::cell(int x, int y) const {
+  if (x < 1 || x > columns_ || y < 1 || y > rows_)
+    throw std::out_of_range("render_check::Emulator::cell(" + std::to_string(x) + ", " + std::to_string(y) + ")");
+  VTermScreenCell c;
+  vterm_screen_get_cell(screen_, VTermPos{y - 1, x - 1}, &c);
+  Cell out;
+  if (c.chars[0] == static_cast<uint32_t>(-1)) {
+    out.ch = 0;  // right half of a wide character
+    out.width = 0;
+  } else if (c.chars[0] == 0) {
+    out.text = " ";
+  } else {
+    out.ch = c.chars[0];
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) console::append_utf8(out.text, c.chars[i]);
+    out.width = c.width;
+  }
+  out.fg = colour_index(c.fg, true);
+  out.bg = colour_index(c.bg, false);
+  out.bold = c.attrs.bold;
+  out.reverse = c.attrs.reverse;
+  return out;
+}
+
+CursorPos Emulator::cursor() const {
+  VTermPos p;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+  return {p.col + 1, p.row + 1};
+}
+
+std::string Emulator::take_replies() {
+  std::string replies;
+  replies.swap(replies_);
+  return replies;
+}
+
 Terminal Emulator::view() const {
-  VTermPos cursor;
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
-  VTermScreen* screen = screen_;
+  const CursorPos at = cursor();
   return {columns_, rows_, charset_,
-          [screen](int x, int y) {
-            VTermScreenCell c;
-            vterm_screen_get_cell(screen, VTermPos{y - 1, x - 1}, &c);
-            ShownCell out;
-            out.ch = c.chars[0];
-            out.fg = VTERM_COLOR_IS_DEFAULT_FG(&c.fg) ? -1 : VTERM_COLOR_IS_INDEXED(&c.fg) ? c.fg.indexed.idx : -2;
-            out.bg = VTERM_COLOR_IS_DEFAULT_BG(&c.bg) ? -1 : VTERM_COLOR_IS_INDEXED(&c.bg) ? c.bg.indexed.idx : -2;
-            return out;
+          [this](int x, int y) {
+            const Cell c = cell(x, y);
+            return ShownCell{c.ch, c.fg, c.bg};
           },
-          cursor.col + 1, cursor.row + 1};
+          at.x, at.y};
 }
 
 }  // namespace render_check

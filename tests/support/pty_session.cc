@@ -7,7 +7,6 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +14,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
+
+#include "console/cp437.h"
 
 extern char** environ;
 
@@ -43,12 +44,6 @@ void set_env(std::vector<std::string>& env, const std::string& entry) {
   if (entry.find('=') != std::string::npos) env.push_back(entry);
 }
 
-int colour_index(const VTermColor& c, bool foreground) {
-  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return default_colour;
-  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
-  return rgb_colour;
-}
-
 // What the child reports through the exec-error pipe.
 struct ChildError {
   int step;  // 0 setsid, 1 TIOCSCTTY, 2 dup2, 3 chdir, 4 exec
@@ -66,33 +61,8 @@ const char* const step_names[] = {"setsid", "TIOCSCTTY", "dup2", "chdir", "exec"
 
 }  // namespace
 
-struct Callbacks {
-  static int settermprop(VTermProp prop, VTermValue* val, void* user) {
-    auto* s = static_cast<Session*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) s->cursor_visible_ = val->boolean != 0;
-    if (prop == VTERM_PROP_ALTSCREEN) s->alt_screen_ = val->boolean != 0;
-    return 1;
-  }
-  static void output(const char* bytes, std::size_t len, void* user) {
-    static_cast<Session*>(user)->replies_.append(bytes, len);
-  }
-};
-
-namespace {
-const VTermScreenCallbacks screen_callbacks = {
-    .damage = nullptr,
-    .moverect = nullptr,
-    .movecursor = nullptr,
-    .settermprop = &Callbacks::settermprop,
-    .bell = nullptr,
-    .resize = nullptr,
-    .sb_pushline = nullptr,
-    .sb_popline = nullptr,
-};
-}  // namespace
-
 Session::Session(const Options& options)
-    : columns_(options.columns), rows_(options.rows), answer_queries_(options.answer_queries) {
+    : answer_queries_(options.answer_queries), emulator_(options.columns, options.rows) {
   auto fail = [&](const std::string& what, int err) {
     if (master_ >= 0) close(master_);
     master_ = -1;
@@ -119,8 +89,8 @@ Session::Session(const Options& options)
     fail("tcgetattr", e);
   }
   winsize ws{};
-  ws.ws_row = static_cast<unsigned short>(rows_);
-  ws.ws_col = static_cast<unsigned short>(columns_);
+  ws.ws_row = static_cast<unsigned short>(options.rows);
+  ws.ws_col = static_cast<unsigned short>(options.columns);
   if (ioctl(slave, TIOCSWINSZ, &ws) != 0) {
     int e = errno;
     close(slave);
@@ -213,14 +183,6 @@ Session::Session(const Options& options)
   int flags = fcntl(master_, F_GETFL);
   fcntl(master_, F_SETFL, flags | O_NONBLOCK);
 
-  vt_ = vterm_new(rows_, columns_);
-  vterm_set_utf8(vt_, 1);
-  vterm_output_set_callback(vt_, &Callbacks::output, this);
-  screen_ = vterm_obtain_screen(vt_);
-  vterm_screen_set_callbacks(screen_, &screen_callbacks, this);
-  vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_reset(screen_, 1);
-  vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 0);
   last_output_ = Clock::now();
 }
 
@@ -232,7 +194,6 @@ Session::~Session() {
     reap(true);
   }
   if (master_ >= 0) close(master_);
-  if (vt_) vterm_free(vt_);
 }
 
 void Session::reap(bool block) {
@@ -273,9 +234,10 @@ bool Session::send(std::string_view bytes, Millis timeout) {
 }
 
 void Session::flush_replies() {
-  if (replies_.empty()) return;
+  const std::string replies = emulator_.take_replies();
+  if (replies.empty()) return;
   if (answer_queries_ && master_ >= 0) {
-    std::string_view rest = replies_;
+    std::string_view rest = replies;
     auto deadline = Clock::now() + Millis(100);
     while (!rest.empty() && Clock::now() < deadline) {
       ssize_t n = write(master_, rest.data(), rest.size());
@@ -285,7 +247,6 @@ void Session::flush_replies() {
         break;
     }
   }
-  replies_.clear();
 }
 
 std::size_t Session::pump() {
@@ -295,7 +256,7 @@ std::size_t Session::pump() {
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n > 0) {
       output_.append(buffer, static_cast<std::size_t>(n));
-      vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+      emulator_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
       total += static_cast<std::size_t>(n);
       continue;
     }
@@ -332,7 +293,7 @@ bool Session::wait_for_row(int y, std::string_view text, Millis timeout) {
 bool Session::wait_for_text(std::string_view text, Millis timeout) {
   return wait_until(
       [&] {
-        for (int y = 1; y <= rows_; ++y)
+        for (int y = 1; y <= rows(); ++y)
           if (row_text(y, Trim::none).find(text) != std::string::npos) return true;
         return false;
       },
@@ -344,50 +305,21 @@ bool Session::wait_quiet(Millis quiet, Millis timeout) {
   return wait_until([&] { return Clock::now() - std::max(start, last_output_) >= quiet; }, timeout);
 }
 
-Cell Session::cell(int x, int y) const {
-  if (x < 1 || x > columns_ || y < 1 || y > rows_)
-    throw std::out_of_range("pty_test::Session::cell(" + std::to_string(x) + ", " + std::to_string(y) + ")");
-  VTermScreenCell c;
-  vterm_screen_get_cell(screen_, VTermPos{y - 1, x - 1}, &c);
-  Cell out;
-  if (c.chars[0] == static_cast<uint32_t>(-1)) {
-    out.ch = 0;  // right half of a wide character
-    out.width = 0;
-  } else if (c.chars[0] == 0) {
-    out.text = " ";
-  } else {
-    out.ch = c.chars[0];
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) out.text += utf8(c.chars[i]);
-    out.width = c.width;
-  }
-  out.fg = colour_index(c.fg, true);
-  out.bg = colour_index(c.bg, false);
-  out.bold = c.attrs.bold;
-  out.reverse = c.attrs.reverse;
-  return out;
-}
-
 std::string Session::row_text(int y, Trim trim) const {
   std::string s;
-  for (int x = 1; x <= columns_; ++x) s += cell(x, y).text;
+  for (int x = 1; x <= columns(); ++x) s += cell(x, y).text;
   if (trim == Trim::trailing) s.erase(s.find_last_not_of(' ') + 1);
   return s;
 }
 
 std::string Session::screen_dump() const {
   std::string s;
-  for (int y = 1; y <= rows_; ++y) {
+  for (int y = 1; y <= rows(); ++y) {
     char label[16];
     std::snprintf(label, sizeof label, "%2d|", y);
     s += label + row_text(y) + "\n";
   }
   return s;
-}
-
-CursorPos Session::cursor() const {
-  VTermPos p;
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
-  return {p.col + 1, p.row + 1};
 }
 
 bool Session::resize(int columns, int rows) {
@@ -399,11 +331,8 @@ bool Session::resize(int columns, int rows) {
   // emulator takes the new size before the program can learn of it, so
   // whatever the program draws for the new size lands on the new size.
   pump();
-  vterm_set_size(vt_, rows, columns);
-  if (ioctl(master_, TIOCSWINSZ, &ws) != 0) return false;
-  columns_ = columns;
-  rows_ = rows;
-  return true;
+  emulator_.resize(columns, rows);
+  return ioctl(master_, TIOCSWINSZ, &ws) == 0;
 }
 
 std::optional<termios> Session::current_termios() const {
@@ -456,21 +385,7 @@ std::string describe(const termios& t) {
 
 std::string utf8(char32_t c) {
   std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  console::append_utf8(s, c);
   return s;
 }
 

@@ -1,5 +1,5 @@
 // Test harness: runs a real program in a pseudo-terminal and renders what it
-// writes with libvterm, so tests can look at the screen a user would see.
+// writes with the terminal emulator (tests/support/emulator.h), so tests can look at the screen a user would see.
 //
 //   pty_test::Session s({.program = "/path/to/setup", .directory = dir});
 //   ASSERT_TRUE(s.wait_for_row(1, "Main menu")) << s.screen_dump();
@@ -27,8 +27,7 @@
 #include <string_view>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "tests/support/emulator.h"
 
 namespace pty_test {
 
@@ -63,27 +62,11 @@ struct ExitStatus {
   int signal = 0;          // terminating signal (when signalled)
 };
 
-// Colour results: an indexed colour gives its index, 0-15 for the ANSI
-// palette set by ESC[30-37m / ESC[90-97m (ESC[40-47m / ESC[100-107m for the
-// background). Bold is not turned into a bright index.
-constexpr int default_colour = -1;  // SGR 39 / 49, never set, or reset
-constexpr int rgb_colour = -2;      // direct colour (ESC[38;2;r;g;bm)
-
-struct Cell {
-  char32_t ch = U' ';  // first code point; blank cells give ' '
-  std::string text;    // the cell's code points as UTF-8 (combining included)
-  int fg = default_colour;
-  int bg = default_colour;
-  bool bold = false;
-  bool reverse = false;
-  int width = 1;  // 2 for a wide character; its right half is width 0
-};
-
-struct CursorPos {
-  int x = 1;
-  int y = 1;
-  bool operator==(const CursorPos&) const = default;
-};
+// The screen as the emulator (tests/support/emulator.h) shows it.
+using render_check::Cell;
+using render_check::CursorPos;
+using render_check::default_colour;
+using render_check::rgb_colour;
 
 enum class Trim { none, trailing };
 
@@ -125,19 +108,21 @@ class Session {
   bool output_closed() const { return output_closed_; }
 
   // --- screen --------------------------------------------------------------
-  int columns() const { return columns_; }
-  int rows() const { return rows_; }
+  int columns() const { return emulator_.columns(); }
+  int rows() const { return emulator_.rows(); }
   // Row y as UTF-8; blank cells are spaces.
   std::string row_text(int y, Trim trim = Trim::trailing) const;
   // All rows, trailing blanks trimmed, joined with '\n' (for failure messages).
   std::string screen_dump() const;
-  Cell cell(int x, int y) const;
+  Cell cell(int x, int y) const { return emulator_.cell(x, y); }
   char32_t code_point(int x, int y) const { return cell(x, y).ch; }
   int fg(int x, int y) const { return cell(x, y).fg; }
   int bg(int x, int y) const { return cell(x, y).bg; }
-  CursorPos cursor() const;
-  bool cursor_visible() const { return cursor_visible_; }
-  bool alt_screen() const { return alt_screen_; }
+  CursorPos cursor() const { return emulator_.cursor(); }
+  bool cursor_visible() const { return emulator_.cursor_visible(); }
+  bool alt_screen() const { return emulator_.alt_screen(); }
+  // What it shows, for render_check::screen_mismatch.
+  render_check::Terminal view() const { return emulator_.view(); }
   // Sets the pty window size (the kernel sends SIGWINCH to the foreground
   // process group) and resizes the libvterm screen. False on error.
   bool resize(int columns, int rows);
@@ -167,21 +152,14 @@ class Session {
  private:
   void reap(bool block);
   void flush_replies();
-  friend struct Callbacks;  // libvterm callbacks, in pty_session.cc
 
   pid_t pid_ = -1;
   int master_ = -1;
-  int columns_;
-  int rows_;
   bool answer_queries_;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
+  render_check::Emulator emulator_;
   termios original_termios_{};
   std::string output_;
-  std::string replies_;
   bool output_closed_ = false;
-  bool cursor_visible_ = true;
-  bool alt_screen_ = false;
   std::chrono::steady_clock::time_point last_output_;
   std::optional<ExitStatus> exit_;
 };

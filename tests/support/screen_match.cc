@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "console/charset.h"
+#include "console/cp437.h"
 #include "tests/support/charset_tables.h"
 
 namespace render_check {
 namespace {
 
-bool blank_char(char32_t c) { return c == 0 || c == U' ' || c == 0xA0; }
+bool blank_char(char32_t c) { return c == 0 || c == U' '; }
 bool blank_cell(const console::Cell& c) { return c.ch == ' ' || c.ch == 0 || c.ch == 255; }
 
 // The ANSI palette index a PC colour is drawn in; light gray is the
@@ -35,6 +37,28 @@ char32_t glyph_of(unsigned char ch, console::Charset charset) {
   return c;
 }
 
+std::u32string decode_utf8(std::string_view s) {
+  std::u32string out;
+  for (std::size_t i = 0; i < s.size();) {
+    auto b = static_cast<unsigned char>(s[i]);
+    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k <= extra && i + static_cast<std::size_t>(k) < s.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
+    out += c;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+// The PC character whose glyph is the code point, -1 for none.
+int pc_character_of(char32_t glyph) {
+  if (glyph == U' ') return ' ';
+  for (int ch = 1; ch < 255; ++ch)
+    if (console::cp437_glyph(static_cast<unsigned char>(ch)) == glyph) return ch;
+  return -1;
+}
+
 std::string dump(const Terminal& t) {
   std::string out;
   for (int y = 1; y <= t.rows; ++y) {
@@ -44,7 +68,9 @@ std::string dump(const Terminal& t) {
     std::string row;
     for (int x = 1; x <= t.columns; ++x) {
       char32_t c = t.cell(x, y).ch;
-      row += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : blank_char(c) ? ' ' : '#';
+      if (c >= 0x20 && c < 0x7F) row += static_cast<char>(c);
+      else if (blank_char(c)) row += ' ';
+      else console::append_utf8(row, c);
     }
     out += row.substr(0, row.find_last_not_of(' ') + 1) + "\n";
   }
@@ -62,15 +88,16 @@ std::string screen_mismatch(const Terminal& t, const console::Screen& s) {
       ShownCell got = t.cell(x, y);
       bool inside = x <= columns && y <= rows;
       const console::Cell* want = inside ? &console::cell_at(s, x, y + top - 1) : nullptr;
-      bool ok = want == nullptr || blank_cell(*want)
-                    ? blank_char(got.ch)
-                    : got.ch == glyph_of(want->ch, t.charset) && got.fg == ansi_colour(want->colour);
+      const bool drawn = want != nullptr && (t.model || !blank_cell(*want));
+      const bool coloured = drawn && !(t.model && want->colour == any_colour);
+      bool ok = drawn ? got.ch == glyph_of(want->ch, t.charset) && (!coloured || got.fg == ansi_colour(want->colour))
+                      : blank_char(got.ch);
       if (!ok || got.bg != -1) {
         char what[160];
         std::snprintf(what, sizeof what, "column %d row %d shows U+%04X in %d on %d, expected U+%04X in %d\n", x, y,
                       static_cast<unsigned>(got.ch), got.fg, got.bg,
                       want ? static_cast<unsigned>(glyph_of(want->ch, t.charset)) : 0x20u,
-                      want && !blank_cell(*want) ? ansi_colour(want->colour) : -1);
+                      coloured ? ansi_colour(want->colour) : -1);
         return what + dump(t);
       }
     }
@@ -80,6 +107,43 @@ std::string screen_mismatch(const Terminal& t, const console::Screen& s) {
     return "cursor at " + std::to_string(t.cursor_x) + "," + std::to_string(t.cursor_y) + ", expected " +
            std::to_string(cx) + "," + std::to_string(cy) + "\n" + dump(t);
   return "";
+}
+
+console::Screen model_of(const menu_screens::Screen& want, PieceText text) {
+  console::Screen s;
+  for (auto& row : s.cells)
+    for (console::Cell& c : row) c = {' ', any_colour};
+  for (const menu_screens::Row& row : want.rows) {
+    if (row.y < 1 || row.y > console::screen_rows) continue;
+    int x = row.x;
+    for (const menu_screens::Piece& piece : row.pieces)
+      for (char32_t glyph : text == PieceText::pc ? std::u32string(piece.text.begin(), piece.text.end())
+                                                   : decode_utf8(piece.text)) {
+        const int ch = text == PieceText::pc ? static_cast<int>(static_cast<unsigned char>(glyph)) : pc_character_of(glyph);
+        if (ch < 0) throw std::invalid_argument("no PC character shows as code point " + std::to_string(glyph));
+        if (x >= 1 && x <= console::screen_columns)
+          s.cells[row.y - 1][x - 1] = {static_cast<unsigned char>(ch), static_cast<unsigned char>(piece.colour)};
+        ++x;
+      }
+  }
+  s.cursor_x = want.cursor.x;
+  s.cursor_y = want.cursor.y;
+  return s;
+}
+
+std::string trimmed_row(const console::Screen& s, int y, int x) {
+  std::string text;
+  for (; x <= console::screen_columns; ++x) text += static_cast<char>(console::cell_at(s, x, y).ch);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+Terminal view_of(const console::Screen& s) {
+  return {console::screen_columns, console::screen_rows, console::Charset::utf8,
+          [&s](int x, int y) {
+            const console::Cell& c = console::cell_at(s, x, y);
+            return ShownCell{glyph_of(c.ch, console::Charset::utf8), ansi_colour(c.colour), -1};
+          },
+          s.cursor_x, s.cursor_y, true};
 }
 
 }  // namespace render_check

@@ -1,6 +1,9 @@
-// Whether a terminal shows exactly what the screen model holds: every cell
+// Whether a terminal shows exactly what a screen model holds: every cell
 // the renderer draws (the window of the screen a short terminal shows, cut
-// to a narrow one), blanks everywhere else, and the cursor.
+// to a narrow one), blanks everywhere else, and the cursor. The one screen
+// comparer of the tests: the emulated terminal against the model, the
+// emulated terminal against a description of setup's screens
+// (menu_screens.h), and a screen model against a description.
 #pragma once
 
 #include <functional>
@@ -8,6 +11,7 @@
 
 #include "console/charset.h"
 #include "console/screen.h"
+#include "tests/support/menu_screens.h"
 
 namespace render_check {
 
@@ -28,9 +32,33 @@ struct Terminal {
   std::function<ShownCell(int x, int y)> cell;  // 1-based
   int cursor_x;
   int cursor_y;
+  // A screen model's view (view_of): every cell shows what was put there,
+  // blanks in their colours, so both are compared exactly. A terminal's
+  // blank may never have been drawn: only its being blank counts.
+  bool model = false;
 };
 
 // Empty when t shows s, else the first difference and both screens.
 std::string screen_mismatch(const Terminal& t, const console::Screen& s);
+
+// In a screen model made from a description: a blank whose colour is not
+// compared with a model's view (one outside the description's pieces).
+constexpr unsigned char any_colour = 0xFF;
+
+// How a description's pieces spell their characters: as the PC's own bytes
+// (the in-process tests), or as the UTF-8 of the glyphs a terminal shows.
+enum class PieceText { pc, utf8 };
+
+// The screen model a description stands for: each piece's characters in
+// the piece's colour, blanks of any colour elsewhere, and the cursor. Throws
+// std::invalid_argument for a UTF-8 glyph the PC has not got.
+console::Screen model_of(const menu_screens::Screen& want, PieceText text);
+
+// The characters of row y of a screen model from column x on, without
+// trailing blanks.
+std::string trimmed_row(const console::Screen& s, int y, int x = 1);
+
+// The screen model as it stands, cell by cell, for screen_mismatch.
+Terminal view_of(const console::Screen& s);
 
 }  // namespace render_check

@@ -29,6 +29,9 @@ struct CurrentTempFolder {
   std::string old_path;
 };
 
+// Lines as the game's text files hold them: each ended by CR LF.
+std::string crlf_lines(const std::vector<std::string>& lines);
+
 // Writes bytes to path, replacing the file; throws when that fails.
 void write_file(const std::string& path, std::string_view bytes);
 // The whole content; nullopt when the file cannot be read.
