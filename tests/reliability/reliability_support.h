@@ -1,6 +1,6 @@
 // Shared pieces of the reliability tests: the run-time error report, the
 // configuration file read back, and the figures the tests print for
-// scripts/reliability_figures.sh.
+// tools/measure/reliability_figures.sh.
 #pragma once
 
 #include <optional>
