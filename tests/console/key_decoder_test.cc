@@ -75,6 +75,10 @@ TEST(KeyDecoder, TerminalSequencesGiveThePcKeys) {
       {"unknown CSI letter dropped", "\x1b[2;3;4Jx", {'x'}},
       {"mouse-like CSI dropped", "\x1b[<0;10;5Mx", {'x'}},
       {"bracketed paste marks dropped", "\x1b[200~hi\x1b[201~", {'h', 'i'}},
+      {"device attributes answer dropped", "\x1b[?1;2cx", {'x'}},
+      {"private mode set dropped", "\x1b[?25hx", {'x'}},
+      {"private mode report dropped", "\x1b[?1049;2$yx", {'x'}},
+      {"private sequence then a key", "\x1b[?1;2c\x1b[A", {0, 72}},
       {"unknown SS3 dropped", "\x1bOzx", {'x'}},
       {"overlong CSI dropped", "\x1b[11111111111111111111111111~x", {'x'}},
       {"UTF-8 e acute", "\xc3\xa9", {0x82}},
@@ -87,6 +91,27 @@ TEST(KeyDecoder, TerminalSequencesGiveThePcKeys) {
       {"stray continuation byte", "\x80x", {'x'}},
   };
   for (const SequenceCase& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.what;
+}
+
+// Esc and a letter is Alt with that letter, in either case: the codes are
+// the PC's scan codes, which run along the rows of its keyboard.
+TEST(KeyDecoder, EscAndEveryLetterIsAltWithIt) {
+  struct KeyboardRow {
+    const char* letters;
+    int first_code;
+  };
+  const KeyboardRow rows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}};
+  int letters = 0;
+  for (const KeyboardRow& row : rows) {
+    for (int i = 0; row.letters[i] != '\0'; ++i, ++letters) {
+      const char lower = row.letters[i];
+      const char upper = static_cast<char>(lower - 'a' + 'A');
+      const std::vector<int> alt{0, row.first_code + i};
+      EXPECT_EQ(decode(std::string("\x1b") + lower), alt) << "Alt+" << upper;
+      EXPECT_EQ(decode(std::string("\x1b") + upper), alt) << "Alt+Shift+" << upper;
+    }
+  }
+  EXPECT_EQ(letters, 26);
 }
 
 TEST(KeyDecoder, EightBitInputPassesBytesThrough) {

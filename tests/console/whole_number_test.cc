@@ -14,6 +14,13 @@ struct NumberCase {
 TEST(WholeNumber, AcceptsTheWholeNumberFormsAndKeepsTheLow16Bits) {
   const NumberCase cases[] = {
       {"45", true, 45},
+      {"9", true, 9},  // the highest digit, first and last
+      {"99", true, 99},
+      {"-9", true, -9},
+      {"$9", true, 9},
+      {"$f", true, 15},  // the highest hexadecimal digit in either case
+      {"$F", true, 15},
+      {"$ff", true, 255},
       {"+45", true, 45},
       {"-5", true, -5},
       {"0045", true, 45},

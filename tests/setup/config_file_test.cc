@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "console/console.h"
+#include "setup/screens.h"
 #include "setup_run.h"
 
 namespace setup {
@@ -99,6 +100,22 @@ TEST(ConfigFile, AMissingFileGivesTheMessageAndCreatesNothing) {
   EXPECT_EQ(setup_test::trimmed_row(run.last, 2), "");
   EXPECT_EQ(run.last.cursor_y, 3);
   EXPECT_TRUE(test_support::entries_of(folder.folder.path).empty());
+}
+
+// Whatever the terminal showed before (the shell's last lines, say) is gone:
+// the message stands alone at the top of a clear screen.
+TEST(ConfigFile, TheMissingFileMessageIsAloneOnAClearedScreen) {
+  TempFolder folder;
+  setup_test::SetupRun run = setup_test::run_with_keys("0", [] {
+    for (int y = 1; y <= 24; ++y) console::write_line("C:\\GAMES\\SKARNVEL> dir /w   leftover text of the shell");
+    console::write_text("C:\\GAMES\\SKARNVEL> setup");
+    setup::run_setup();
+  });
+  EXPECT_EQ(run.status, 0);
+  setup_test::expect_row(run.last, 1,
+                         {{12, "CONFIG10.VZ not found in current directory.  Copy from original diskette."}});
+  for (int y = 2; y <= 25; ++y) EXPECT_EQ(setup_test::trimmed_row(run.last, y), "") << "row " << y;
+  EXPECT_EQ(run.last.cursor_y, 3);
 }
 
 TEST(ConfigFile, AFolderOfThatNameCountsAsMissing) {
