@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/cp437.h"
 #include "tests/support/charset_tables.h"
 #include "tests/support/fake_terminal.h"
 
@@ -188,6 +189,21 @@ TEST(Charset, TypedBytesAreReadBackAsThePcCharactersTheyShow) {
           << name_of(charset) << " byte " << byte;
     }
   }
+}
+
+// A typed Unicode character as the PC character that shows it. DEL (U+007F)
+// is a control, not the house glyph the PC shows for 127, so it is no
+// character to type; nor are the surrogate halves of UTF-16.
+TEST(Charset, TypedUnicodeIsThePcCharacterThatShowsIt) {
+  struct Case {
+    char32_t typed;
+    int pc;
+  };
+  const Case cases[] = {
+      {U' ', ' '},  {U'A', 'A'},  {U'~', '~'},   {0x7F, -1},     {0x00E9, 0x82}, {0x2550, 0xCD},
+      {0x00A0, 0xFF}, {0x25A0, 0xFE}, {0x20AC, -1}, {0xD800, -1}, {0xDFFF, -1},   {0x10FFFF, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cp437_from_unicode(c.typed), c.pc) << "U+" << std::hex << std::uint32_t{c.typed};
 }
 
 // The console passes the terminal's charset on to the screen, to plain

@@ -88,6 +88,8 @@ TEST(KeyDecoder, TerminalSequencesGiveThePcKeys) {
       {"broken UTF-8", "\xc3x", {'x'}},
       {"overlong UTF-8 for 0", "\xe0\x80\xb0x", {'x'}},
       {"UTF-8 surrogate", "\xed\xa0\x80x", {'x'}},
+      {"UTF-8 last surrogate", "\xed\xbf\xbfx", {'x'}},
+      {"UTF-8 last surrogate, then e acute", "\xed\xbf\xbf\xc3\xa9", {0x82}},
       {"stray continuation byte", "\x80x", {'x'}},
   };
   for (const SequenceCase& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.what;
