@@ -239,6 +239,28 @@ TEST(SetupTerminal, TheLocaleNameTellsHowPcCharactersGoOut) {
   }
 }
 
+// A terminal whose size the kernel does not know (0 columns, 0 rows, as a
+// serial line reports) is taken as the PC's 80x25: the screens are drawn
+// whole, not squeezed into no columns.
+TEST(SetupTerminal, ATerminalOfUnknownSizeIsTakenAs80x25) {
+  GameFolder folder;
+  write_file(folder.file("CONFIG10.VZ"), crlf_lines({"4", "Y", "N", "Staff Key", "Access", "Sysop", "C:\\GAME",
+                                                     "C:\\GAME\\MSG", "1016", "2400", "The Sysop",
+                                                     "Tower of Skarn", "45", "10"}));
+  pty_test::Options options = folder.options();
+  options.size_unknown = true;
+  Session s(options);
+  ASSERT_TRUE(shows(s, title_screen()));
+  ASSERT_TRUE(s.send(" "));
+  ASSERT_TRUE(shows(s, main_menu()));
+  ASSERT_TRUE(s.send("2"));
+  ASSERT_TRUE(shows(s, paths_menu("C:\\GAME", "C:\\GAME\\MSG")));
+  ASSERT_TRUE(s.send("00"));
+  ASSERT_TRUE(exits_with(s, 0));
+  EXPECT_EQ(screen_mismatch(s, completion_screen()), "");
+  expect_terminal_given_back(s);
+}
+
 TEST(SetupTerminal, SmallTerminalShowsWhatFitsAndAResizeRedrawsTheWholeScreen) {
   const std::string files(40, 'F');  // ends in column 72
   std::vector<std::string> lines = {"4", "Y", "N", "Staff Key", "Access", "Sysop", files, "C:\\GAME\\MSG",
