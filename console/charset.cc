@@ -54,28 +54,13 @@ constexpr EightBitTable latin1_table = {
 };
 
 // ISO 8859-15: as ISO 8859-1, but the euro sign and other letters in place of
-// ¼ and ½.
-constexpr EightBitTable latin9_table = {
-    {
-        0xC7, 0xFC, 0xE9, 0xE2, 0xE4, 0xE0, 0xE5, 0xE7,  // Çüéâäàåç
-        0xEA, 0xEB, 0xE8, 0xEF, 0xEE, 0xEC, 0xC4, 0xC5,  // êëèïîìÄÅ
-        0xC9, 0xE6, 0xC6, 0xF4, 0xF6, 0xF2, 0xFB, 0xF9,  // ÉæÆôöòûù
-        0xFF, 0xD6, 0xDC, 0xA2, 0xA3, 0xA5, 'P', 'f',  // ÿÖÜ¢£¥₧ƒ
-        0xE1, 0xED, 0xF3, 0xFA, 0xF1, 0xD1, 0xAA, 0xBA,  // áíóúñÑªº
-        0xBF, '-', 0xAC, '/', '/', 0xA1, 0xAB, 0xBB,  // ¿⌐¬½¼¡«»
-        '#', '#', '#', '|', '+', '+', '+', '+',  // ░▒▓│┤╡╢╖
-        '+', '+', '|', '+', '+', '+', '+', '+',  // ╕╣║╗╝╜╛┐
-        '+', '+', '+', '+', '-', '+', '+', '+',  // └┴┬├─┼╞╟
-        '+', '+', '+', '+', '+', '-', '+', '+',  // ╚╔╩╦╠═╬╧
-        '+', '+', '+', '+', '+', '+', '+', '+',  // ╨╤╥╙╘╒╓╫
-        '+', '+', '+', '#', '#', '#', '#', '#',  // ╪┘┌█▄▌▐▀
-        'a', 0xDF, 'G', 'p', 'S', 's', 0xB5, 't',  // αßΓπΣσµτ
-        'F', 'O', 'O', 'd', '8', 'o', 'e', 'n',  // ΦΘΩδ∞φε∩
-        '=', 0xB1, '>', '<', '|', '|', 0xF7, '~',  // ≡±≥≤⌠⌡÷≈
-        0xB0, '.', 0xB7, 'v', 'n', 0xB2, '#', 0xA0,  // °∙·√ⁿ²■, no-break space
-    },
-    {{0x14, 0xB6}, {0x15, 0xA7}},
-};
+// ¼ and ½, which then go out as a stand-in.
+constexpr EightBitTable latin9_of(EightBitTable table) {
+  table.upper[0xAB - 128] = '/';  // ½
+  table.upper[0xAC - 128] = '/';  // ¼
+  return table;
+}
+constexpr EightBitTable latin9_table = latin9_of(latin1_table);
 
 // KOI8-R: every box line and block of the PC, and no accented Latin letters.
 constexpr EightBitTable koi8r_table = {
