@@ -195,11 +195,14 @@ TEST(PtySession, ResizeSendsSigwinch) {
 }
 
 TEST(PtySession, WaitQuiet) {
+  // The quiet time counts from the first output, so a slow start under load
+  // cannot pass for quiet; the gap before "b" is well inside it.
   Session s(sh("printf a; sleep 0.2; printf b; sleep 30"));
-  ASSERT_TRUE(s.wait_quiet(Millis(600)));
+  ASSERT_TRUE(s.wait_for_row(1, "a")) << s.screen_dump();
+  ASSERT_TRUE(s.wait_quiet(Millis(1200)));
   EXPECT_EQ(s.row_text(1), "ab");
   Session busy(sh("while :; do printf x; sleep 0.01; done"));
-  EXPECT_FALSE(busy.wait_quiet(Millis(200), Millis(600)));
+  EXPECT_FALSE(busy.wait_quiet(Millis(400), Millis(1000)));
   EXPECT_GT(busy.output().size(), 10u);
 }
 
