@@ -23,6 +23,21 @@ namespace {
 
 [[noreturn]] void child_fail() { _exit(126); }
 
+// gcov's counters, there only in a coverage build. A child starts from
+// zero, so that the parent's counts are not written twice, and writes what
+// it ran before it ends, since _exit skips that.
+extern "C" void __gcov_reset() __attribute__((weak));  // NOLINT(bugprone-reserved-identifier)
+extern "C" void __gcov_dump() __attribute__((weak));   // NOLINT(bugprone-reserved-identifier)
+
+void start_child() {
+  if (__gcov_reset != nullptr) __gcov_reset();
+}
+
+[[noreturn]] void end_child(int status) {
+  if (__gcov_dump != nullptr) __gcov_dump();
+  _exit(status);
+}
+
 // The file-size limit, umask and account the options ask for, in a forked
 // child. Async-signal-safe; false when a step fails.
 bool set_up_child(const ChildOptions& options) {
@@ -206,8 +221,9 @@ ChildResult run_in_child(const ChildOptions& options, const std::function<int()>
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    start_child();
     if (!set_up_child(options)) child_fail();
-    _exit(step());
+    end_child(step());
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
