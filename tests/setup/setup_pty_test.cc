@@ -139,6 +139,36 @@ TEST(SetupTerminal, BreakAndSignalsLeaveTheFileAndGiveTheTerminalBack) {
     }
 }
 
+// Stopped (by kill -STOP, as a job) and continued after the shell set the
+// terminal back to line mode: setup takes its raw mode again, so a key
+// acts at once, and draws the whole screen again.
+TEST(SetupTerminal, AStoppedRunContinuesInRawModeWithItsScreenDrawnAgain) {
+  GameFolder folder;
+  write_file(folder.file("CONFIG10.VZ"), loaded_config);
+  Session s(folder.options());
+  ASSERT_TRUE(shows(s, title_screen()));
+  ASSERT_TRUE(s.send(" "));
+  ASSERT_TRUE(shows(s, main_menu()));
+  ASSERT_TRUE(s.wait_quiet(pty_test::Millis(200)));
+  const auto raw = s.current_termios();
+  ASSERT_TRUE(raw.has_value());
+
+  ASSERT_TRUE(s.send_signal(SIGSTOP));
+  ASSERT_TRUE(s.set_termios(s.original_termios()));
+  const std::size_t before_continue = s.output().size();
+  ASSERT_TRUE(s.send_signal(SIGCONT));
+  ASSERT_TRUE(s.wait_until([&] {
+    const auto now = s.current_termios();
+    return now && pty_test::same_mode(*now, *raw);
+  })) << "mode after SIGCONT: " << pty_test::describe(*s.current_termios());
+  ASSERT_TRUE(s.wait_quiet(pty_test::Millis(200)));
+  const std::string redrawn = s.output().substr(before_continue);
+  EXPECT_NE(redrawn.find("Sysop Passwords"), std::string::npos) << "no redraw after SIGCONT";
+
+  ASSERT_TRUE(s.send("1"));  // no Enter: the key is read at once
+  EXPECT_TRUE(s.wait_for_text("System Operator's Passwords")) << s.screen_dump();
+}
+
 // Escape sequences of keys without a character code reach the main menu as
 // 0 and the key's code; nothing of the sequence arrives as typed characters.
 struct KeySequence {

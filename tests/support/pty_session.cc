@@ -343,6 +343,8 @@ std::optional<termios> Session::current_termios() const {
   return t;
 }
 
+bool Session::set_termios(const termios& mode) { return master_ >= 0 && tcsetattr(master_, TCSANOW, &mode) == 0; }
+
 bool Session::send_signal(int sig) {
   reap(false);
   if (pid_ <= 0 || exit_) return false;

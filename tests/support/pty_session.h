@@ -136,6 +136,9 @@ class Session {
   // The slave's termios now (read through the master); nullopt once the
   // master is closed.
   std::optional<termios> current_termios() const;
+  // Sets the slave's termios through the master, as a shell does to a
+  // stopped job's terminal. False on error.
+  bool set_termios(const termios& mode);
 
   // --- process -------------------------------------------------------------
   // kill(pid, sig); false if the child has already been reaped.
