@@ -26,7 +26,12 @@ done
 "$build/setup/setup" --version >/dev/null
 "$build/bulletin/bulletin" --version >/dev/null
 find "$build" -name '*.gcda' -exec chmod a+rw {} +
-ctest --test-dir "$build" -j "$(nproc)" --timeout 300 --output-on-failure | tail -n 3
+if ! ctest --test-dir "$build" -j "$(nproc)" --timeout 300 --output-on-failure >"$build/ctest.log" 2>&1; then
+  tail -n 40 "$build/ctest.log"
+  echo "coverage.sh: a test failed; no figures (whole log: $build/ctest.log)" >&2
+  exit 1
+fi
+grep -E 'tests passed|Total Test time' "$build/ctest.log"
 
 # gcov words some calls that do not return as returning a
 # negative number of times, which gcovr cannot read; those lines are skipped.
