@@ -70,13 +70,11 @@ std::int16_t read_number();
 
 // Writes "Runtime error NNN at XXXX:XXXX." and ends with exit status e.
 // Once the terminal is given back, "PROGRAM: reason" follows as one line on
-// standard error, so that a log says what failed and why; without a reason,
-// the error number's own meaning.
-[[noreturn]] void run_time_error(int e);
+// standard error, so that a log says what failed and why.
 [[noreturn]] void run_time_error(int e, std::string_view reason);
 
 // A failure left by an unchecked step; the next checked write reports it.
-void set_pending_error(int e, std::string_view reason = {});
+void set_pending_error(int e, std::string_view reason);
 int pending_error();
 
 // The system's own words for an error number of a file or terminal step.

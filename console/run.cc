@@ -47,13 +47,6 @@ namespace {
 
 std::string command_name;
 
-// The meaning of an error number when the step that failed gave no reason.
-std::string default_reason(int e) {
-  if (e == game_files::error::short_read) return "a read came short";
-  if (e == game_files::error::invalid_number) return "a number is not a whole number";
-  return error_text(e);
-}
-
 void start(KeyInput keys) {
   terminal::fill_closed_standard_streams();
   state = ConsoleState{};
@@ -103,8 +96,6 @@ void set_program_name(std::string_view command) {
 
 const std::string& program_name() { return command_name; }
 
-void run_time_error(int e) { run_time_error(e, default_reason(e)); }
-
 void run_time_error(int e, std::string_view reason) {
   state.ending = true;
   state.reason = reason;
@@ -118,7 +109,7 @@ void run_time_error(int e, std::string_view reason) {
 void set_pending_error(int e, std::string_view reason) {
   if (state.pending_error != 0) return;
   state.pending_error = e;
-  state.pending_reason = reason.empty() ? default_reason(e) : std::string(reason);
+  state.pending_reason = reason;
 }
 
 std::string error_text(int e) {

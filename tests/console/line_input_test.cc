@@ -141,7 +141,7 @@ TEST(Output, WriteNumberAndThePendingFailure) {
   EXPECT_EQ(run_with_keys("", [&] {
               write_number(-2147483647L - 1);
               first_row = row(1);
-              set_pending_error(invalid_number);
+              set_pending_error(invalid_number, "a left failure");
               goto_xy(29, 9);  // moving the cursor is no checked step
               write_line("Vornaheim: Skarnvel");
             }),

@@ -1,5 +1,5 @@
 // Fault injection by LD_PRELOAD: makes one chosen call of write, fsync,
-// fdatasync, close or rename on chosen files fail with a chosen error, and
+// fdatasync, close, rename or read on chosen files fail with a chosen error, and
 // keeps a log of the calls it sees. Only this library reads the environment;
 // the programs under test read none.
 //
@@ -8,8 +8,8 @@
 //               descriptor has in /proc/self/fd, or the old name given to a
 //               rename) contains TEXT
 //   fd=N        or: descriptor N itself (1 for standard output)
-//   op=OP       write, fsync (also fdatasync), close or rename (also renameat
-//               and renameat2); none: only log
+//   op=OP       write, fsync (also fdatasync), close, rename (also renameat
+//               and renameat2) or read (also pread); none: only log
 //   nth=N       the Nth call of op on the files fails (counted from 1)
 //   errno=E     the error it fails with; errno=0 with op=write writes only
 //               half of the bytes (a short write) and succeeds
@@ -48,8 +48,8 @@ int renameat2(int old_dir, const char* old_path, int new_dir, const char* new_pa
 
 namespace {
 
-enum Op { op_none, op_write, op_fsync, op_close, op_rename, op_count };
-const char* const op_names[op_count] = {"none", "write", "fsync", "close", "rename"};
+enum Op { op_none, op_write, op_fsync, op_close, op_rename, op_read, op_count };
+const char* const op_names[op_count] = {"none", "write", "fsync", "close", "rename", "read"};
 
 struct Settings {
   bool active = false;
@@ -229,6 +229,15 @@ bool count_call(Op op) {
   return true;
 }
 
+// Reads are logged with their offset, not counted like the other calls;
+// true when this one is to fail (it logs "inject read N E").
+bool read_fails() {
+  if (settings.op != op_read || ++calls[op_read] != settings.nth) return false;
+  log_line("inject read", calls[op_read], settings.error, 0, 2);
+  errno = settings.error;
+  return true;
+}
+
 // The first read of the files waits for a signal when hold=1 is set.
 void hold_first_read() {
   if (!settings.hold) return;
@@ -312,6 +321,7 @@ ssize_t read(int fd, void* data, size_t len) {
   if (fd_matches(fd)) {
     log_line("read", lseek(fd, 0, SEEK_CUR), static_cast<long long>(len), 0, 2);
     hold_first_read();
+    if (read_fails()) return -1;
   }
   return real(fd, data, len);
 }
@@ -321,6 +331,7 @@ ssize_t pread(int fd, void* data, size_t len, off_t offset) {
   if (fd_matches(fd)) {
     log_line("read", offset, static_cast<long long>(len), 0, 2);
     hold_first_read();
+    if (read_fails()) return -1;
   }
   return real(fd, data, len, offset);
 }
@@ -330,6 +341,7 @@ ssize_t pread64(int fd, void* data, size_t len, off_t offset) {
   if (fd_matches(fd)) {
     log_line("read", offset, static_cast<long long>(len), 0, 2);
     hold_first_read();
+    if (read_fails()) return -1;
   }
   return real(fd, data, len, offset);
 }
