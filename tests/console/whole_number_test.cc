@@ -44,6 +44,12 @@ TEST(WholeNumber, AcceptsTheWholeNumberFormsAndKeepsTheLow16Bits) {
       {"4a", false, 0},
       {"4.5", false, 0},
       {"$G", false, 0},
+      // The characters just outside each range of digits.
+      {"4/", false, 0},
+      {"4:", false, 0},
+      {"$@", false, 0},
+      {"$`", false, 0},
+      {"$g", false, 0},
       {"++4", false, 0},
       {"99999999999999999999", false, 0},
       {"00000000000000000000045", true, 45},  // leading zeros add no magnitude

@@ -43,10 +43,14 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// The program by its own path, or by a link of another name.
+// The program by its own path, by a link of another name, by its bare name
+// as a shell that found it on PATH starts it, or with an empty argv[0] (it
+// then goes by its own name).
 struct Start {
+  enum Argv0 { path, bare_name, empty };
   const char* name;  // for test names
   bool renamed;
+  Argv0 argv0 = path;
 };
 
 class InformationSwitch : public ::testing::TestWithParam<std::tuple<std::string, std::string, Start>> {};
@@ -64,8 +68,11 @@ TEST_P(InformationSwitch, PrintsOnlyAndTouchesNothing) {
     ASSERT_EQ(symlink(c.program.c_str(), path.c_str()), 0) << std::strerror(errno);
   }
   const Snapshot before = snapshot(folder.path);
-  const ChildResult run =
-      run_child(path, folder.path, {.args = {option}, .input = c.input, .timeout = timeout, .error_apart = true});
+  std::optional<std::string> argv0;
+  if (start.argv0 == Start::bare_name) argv0 = name;
+  if (start.argv0 == Start::empty) argv0 = "";
+  const ChildResult run = run_child(
+      path, folder.path, {.args = {option}, .argv0 = argv0, .input = c.input, .timeout = timeout, .error_apart = true});
   ASSERT_TRUE(run.exited) << describe(run);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.error, "");
@@ -92,7 +99,9 @@ TEST_P(InformationSwitch, PrintsOnlyAndTouchesNothing) {
 INSTANTIATE_TEST_SUITE_P(Table, InformationSwitch,
                          ::testing::Combine(::testing::Values("setup", "bulletin"),
                                             ::testing::Values("--help", "-h", "--version"),
-                                            ::testing::Values(Start{"ByItsPath", false}, Start{"ByAnotherName", true})),
+                                            ::testing::Values(Start{"ByItsPath", false}, Start{"ByAnotherName", true},
+                                                              Start{"ByItsBareName", false, Start::bare_name},
+                                                              Start{"WithAnEmptyName", false, Start::empty})),
                          [](const auto& info) {
                            std::string option = std::get<1>(info.param);
                            option = option == "-h" ? "H" : option == "--help" ? "Help" : "Version";

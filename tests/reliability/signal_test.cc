@@ -89,6 +89,32 @@ INSTANTIATE_TEST_SUITE_P(OtherSignals, SignalAt,
                                             ::testing::Values<std::size_t>(1, 3)),
                          signal_and_place);
 
+// A signal ignored when setup starts (nohup, a script's background job)
+// stays ignored: it neither ends the run nor disturbs the screen, and the
+// run then ends as usual. The others still end it.
+TEST(SignalIgnoredAtStart, StaysIgnored) {
+  Folder folder;
+  const std::string old_file = config_file_of(sample_record());
+  write_file(folder.file("CONFIG10.VZ"), old_file);
+  pty_test::Options options = setup_options(folder);
+  options.args = {"-c", "trap '' HUP USR1; exec \"$0\"", options.program};
+  options.program = "/bin/sh";
+  Session s(options);
+  ASSERT_TRUE(go_to(s, places[1]));
+  ASSERT_TRUE(wait_idle(s)) << s.screen_dump();
+  const std::string shown = s.screen_dump();
+  for (int sig : {SIGHUP, SIGUSR1}) ASSERT_TRUE(s.send_signal(sig));
+  ASSERT_TRUE(wait_idle(s)) << s.screen_dump();
+  EXPECT_TRUE(s.running());
+  EXPECT_EQ(s.screen_dump(), shown);
+
+  ASSERT_TRUE(s.send_signal(SIGTERM));
+  std::optional<pty_test::ExitStatus> end = s.wait_exit();
+  ASSERT_TRUE(end.has_value()) << s.screen_dump();
+  EXPECT_TRUE(end->signalled && end->signal == SIGTERM) << "signalled " << end->signalled << " code " << end->code;
+  EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), old_file);
+}
+
 // bulletin reads no keys, so it leaves the terminal's line settings as they
 // are and the terminal's own break key stays in force: Ctrl-C typed while it
 // works ends it with status 255, and the previous bulletin stays.

@@ -109,7 +109,7 @@ ChildResult run_child(const std::string& binary, const std::string& folder, cons
   std::vector<char*> envp;
   for (std::string& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::vector<std::string> arg_strings{program};
+  std::vector<std::string> arg_strings{options.argv0.value_or(program)};
   arg_strings.insert(arg_strings.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (std::string& s : arg_strings) argv.push_back(s.data());

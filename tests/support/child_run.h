@@ -25,6 +25,7 @@ enum class Output {
 
 struct ChildOptions {
   std::vector<std::string> args{};    // argv[1..]; argv[0] is the program's path
+  std::optional<std::string> argv0{}; // or: this argv[0], as a shell's PATH search or an odd caller gives
   std::string input{};                // standard input: these bytes, then end of input
   Output output = Output::pipe;
   std::string output_path{};
