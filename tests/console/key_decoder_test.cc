@@ -116,6 +116,15 @@ TEST(KeyDecoder, EscAndEveryLetterIsAltWithIt) {
   EXPECT_EQ(letters, 26);
 }
 
+// The top row of the PC's keyboard with Alt: 1 to 9, 0, minus and equals
+// give 120 to 131 in that order.
+TEST(KeyDecoder, EscAndTheTopRowIsAltWithIt) {
+  const std::string top_row = "1234567890-=";
+  for (std::size_t i = 0; i < top_row.size(); ++i)
+    EXPECT_EQ(decode(std::string("\x1b") + top_row[i]), (std::vector<int>{0, 120 + static_cast<int>(i)}))
+        << "Alt+" << top_row[i];
+}
+
 TEST(KeyDecoder, EightBitInputPassesBytesThrough) {
   EXPECT_EQ(decode("\xe9\x82", false), (std::vector<int>{0xE9, 0x82}));
 }

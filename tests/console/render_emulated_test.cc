@@ -4,6 +4,7 @@
 // after something else drew over the terminal.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 
@@ -145,6 +146,52 @@ TEST(RenderEmulated, ARepaintCoversWhatSomethingElseDrew) {
   render_frame(v, s, out);
   e.feed(out);
   EXPECT_EQ(screen_mismatch(e.view(), s), "");
+}
+
+// Frames whose last step blanks what stands below the content: the erase
+// must start after the content, wherever the cursor stands, and on a screen
+// left empty it blanks the first cell too.
+TEST(RenderEmulated, BlankingBelowTheContentKeepsTheContent) {
+  struct Frames {
+    const char* what;
+    std::function<void(Screen&)> first, second;
+  };
+  const Frames cases[] = {
+      {"a change early in the last row, text below it",
+       [](Screen& s) {
+         screen_goto(s, 1, 3);
+         screen_put(s, "ABCDEF");
+         screen_goto(s, 1, 5);
+         screen_put(s, "junk");
+       },
+       [](Screen& s) {
+         screen_goto(s, 1, 3);
+         screen_put(s, "X");
+         screen_goto(s, 1, 5);
+         screen_put(s, "    ");
+       }},
+      {"everything blanked, one character at the top left",
+       [](Screen& s) { screen_put(s, "X"); },
+       [](Screen& s) {
+         screen_goto(s, 1, 1);
+         screen_put(s, " ");
+       }},
+  };
+  for (const Frames& c : cases) {
+    Emulator e(80, 25);
+    TerminalView v;
+    Screen s;
+    screen_clear(s);
+    c.first(s);
+    std::string out;
+    render_frame(v, s, out);
+    e.feed(out);
+    c.second(s);
+    out.clear();
+    render_frame(v, s, out);
+    e.feed(out);
+    EXPECT_EQ(screen_mismatch(e.view(), s), "") << c.what;
+  }
 }
 
 }  // namespace
