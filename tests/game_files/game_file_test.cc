@@ -142,6 +142,16 @@ TEST_F(GameFile, RecordReadsAndOpening) {
   fs::create_directory("FOLDER");
   EXPECT_EQ(f.open("FOLDER"), no_regular_file);
   EXPECT_EQ(f.open("MISSING"), no_regular_file);
+  // A path through folders, from here or from the root.
+  write_file("FOLDER/PLAYERS.VZ", "p");
+  for (const std::string& path : {std::string("FOLDER/PLAYERS.VZ"), std::string("./FOLDER//PLAYERS.VZ"),
+                                  fs::absolute("FOLDER/PLAYERS.VZ").string()}) {
+    InputFile in;
+    ASSERT_EQ(in.open(path), 0) << path;
+    EXPECT_EQ(in.next_byte(), 'p') << path;
+    EXPECT_EQ(in.close(), 0);
+  }
+  EXPECT_EQ(f.open(fs::absolute("FOLDER/MISSING").string()), no_regular_file);
 }
 
 TEST_F(GameFile, SequentialReadingGoesAcrossTheBuffer) {
