@@ -248,6 +248,7 @@ TEST(SetupTerminal, TheLocaleNameTellsHowPcCharactersGoOut) {
       {{"LANG=xx_YY.UTF-8@euro", "LC_CTYPE="}, "\u2591"},  // a modifier; an empty variable counts as unset
       {{"LANG=xx_YY.ISO-8859-1"}, "#"},                     // Latin-1 has no shades: a stand-in
       {{"LANG"}, "?"},
+      {{"LANG=C.UTF-8", "TERM"}, "\u2591"},  // no TERM at all, as under cron: the locale alone tells
   };
   std::vector<std::string> lines = {"4", "Y", "N", "Staff Key", "Access", "Sysop", "C:\\\xb0", "C:\\GAME\\MSG",
                                     "1016", "2400", "The Sysop", "Tower of Skarn", "45", "10"};
