@@ -3,7 +3,8 @@
 // USERFILE.VZ) and the files they replace (CONFIG10.VZ, VZBG10.TXT).
 //
 // A file that is read but is no regular file is answered as a missing one,
-// at once; one behind a link of another user's is refused with error 013.
+// at once; one behind a link of another user's is refused with error 013,
+// and a link loop ends with error 040, the system's number for it.
 // A file that is replaced must be a regular file, writable by its owner,
 // reached through no link but the running user's or root's; anything else,
 // a link to nothing too, ends with error 013 and leaves everything as it
@@ -39,7 +40,9 @@ const char* const refused = "Runtime error 013 at 0000:0000.";
 
 // ---- What stands at the name -------------------------------------------
 
-enum class Thing { nothing, file, read_only_file, fifo, socket, folder, device };
+// A link loop is a link at the name to itself; a link through a file leads
+// to NOTES/NAME, where NOTES is a regular file, not a folder.
+enum class Thing { nothing, file, read_only_file, fifo, socket, folder, device, link_loop, link_through_file };
 enum class Owner { self, other };
 
 enum class FolderLink { none, own, other };
@@ -99,6 +102,15 @@ void put(Thing thing, const std::string& path, const std::string& content) {
     case Thing::folder:
       ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path << ": " << std::strerror(errno);
       return;
+    case Thing::link_loop:
+      ASSERT_EQ(symlink(std::filesystem::path(path).filename().c_str(), path.c_str()), 0) << std::strerror(errno);
+      return;
+    case Thing::link_through_file: {
+      const std::filesystem::path at(path);
+      write_file((at.parent_path() / "NOTES").string(), "notes\r\n");
+      ASSERT_EQ(symlink(("NOTES/" + at.filename().string()).c_str(), path.c_str()), 0) << std::strerror(errno);
+      return;
+    }
     case Thing::device:
       need_root("a device node");
       if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
@@ -175,10 +187,15 @@ std::vector<Row> rows_of(const std::vector<Kind>& kinds, int status, const char*
   return rows;
 }
 
-// A file that is read: anything but a regular file is answered as missing.
+const char* const link_loop = "Runtime error 040 at 0000:0000.";  // ELOOP
+
+// A file that is read: anything but a regular file is answered as missing;
+// a link loop ends with the system's error.
 std::vector<Row> read_rows(const char* not_found, std::vector<Row> more) {
-  std::vector<Kind> kinds = {{"Missing", {Thing::nothing}}, {"DanglingLink", {Thing::nothing, 1}}};
+  std::vector<Kind> kinds = {{"Missing", {Thing::nothing}}, {"DanglingLink", {Thing::nothing, 1}},
+                             {"LinkThroughAFile", {Thing::link_through_file}}};
   kinds.insert(kinds.end(), special_kinds.begin(), special_kinds.end());
+  more.push_back({"LinkLoop", {Thing::link_loop}, 40, link_loop, Change::none});
   return rows_of(kinds, 0, not_found, Change::none, std::move(more));
 }
 
@@ -231,9 +248,9 @@ void run_row(const Scene& scene, const Row& row) {
     EXPECT_TRUE(status_ok) << describe(run) << ", expected exit " << row.status << "; output:\n" << run.output;
     EXPECT_TRUE(run.output.find(row.message) != std::string::npos)
         << "no \"" << row.message << "\" in the output" << (status_ok ? ":\n" + run.output : "");
-    if (row.status != 13) {
-      EXPECT_EQ(reported_error(run.output), std::nullopt) << run.output;
-    }
+    // A run-time error shows its report; a good run or a break (255) none.
+    const bool reports = row.status != 0 && row.status != 255;
+    EXPECT_EQ(reported_error(run.output), reports ? std::optional<int>(row.status) : std::nullopt) << run.output;
   }
 
   // Everything stays as it was, but for the changed file: that holds the new
@@ -327,7 +344,9 @@ INSTANTIATE_TEST_SUITE_P(
         bulletin_done,
         rows_of(special_kinds, 13, refused, Change::none,
                 {{"NothingThere", {Thing::nothing}, 0, bulletin_done, Change::thing},
-                 {"DanglingLink", {Thing::nothing, 1}, 13, refused, Change::none}}))),
+                 {"DanglingLink", {Thing::nothing, 1}, 13, refused, Change::none},
+                 {"LinkThroughAFile", {Thing::link_through_file}, 13, refused, Change::none},
+                 {"LinkLoop", {Thing::link_loop}, 40, link_loop, Change::none}}))),
     row_name);
 
 }  // namespace
