@@ -81,6 +81,7 @@ TEST(KeyDecoder, TerminalSequencesGiveThePcKeys) {
       {"private sequence then a key", "\x1b[?1;2c\x1b[A", {0, 72}},
       {"unknown SS3 dropped", "\x1bOzx", {'x'}},
       {"overlong CSI dropped", "\x1b[11111111111111111111111111~x", {'x'}},
+      {"overlong CSI that starts as Insert dropped", "\x1b[2;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;~x", {'x'}},
       {"UTF-8 e acute", "\xc3\xa9", {0x82}},
       {"UTF-8 full block", "\xe2\x96\x88", {0xDB}},
       {"UTF-8 not in the PC set", "\xe2\x82\xacx", {'x'}},

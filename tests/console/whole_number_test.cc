@@ -20,6 +20,8 @@ TEST(WholeNumber, AcceptsTheWholeNumberFormsAndKeepsTheLow16Bits) {
       {"$9", true, 9},
       {"$f", true, 15},  // the highest hexadecimal digit in either case
       {"$F", true, 15},
+      {"$a", true, 10},  // and the lowest letter
+      {"$A", true, 10},
       {"$ff", true, 255},
       {"+45", true, 45},
       {"-5", true, -5},
