@@ -270,26 +270,31 @@ TEST(SetupTerminal, TheLocaleNameTellsHowPcCharactersGoOut) {
   }
 }
 
-// A terminal whose size the kernel does not know (0 columns, 0 rows, as a
-// serial line reports) is taken as the PC's 80x25: the screens are drawn
-// whole, not squeezed into no columns.
+// A terminal whose size the kernel does not know (0 columns, 0 rows or
+// both, as a serial line or some ssh set-ups report) is taken as the PC's
+// 80x25: the screens are drawn whole, not squeezed into no room.
 TEST(SetupTerminal, ATerminalOfUnknownSizeIsTakenAs80x25) {
-  GameFolder folder;
-  write_file(folder.file("CONFIG10.VZ"), crlf_lines({"4", "Y", "N", "Staff Key", "Access", "Sysop", "C:\\GAME",
-                                                     "C:\\GAME\\MSG", "1016", "2400", "The Sysop",
-                                                     "Tower of Skarn", "45", "10"}));
-  pty_test::Options options = folder.options();
-  options.size_unknown = true;
-  Session s(options);
-  ASSERT_TRUE(shows(s, title_screen()));
-  ASSERT_TRUE(s.send(" "));
-  ASSERT_TRUE(shows(s, main_menu()));
-  ASSERT_TRUE(s.send("2"));
-  ASSERT_TRUE(shows(s, paths_menu("C:\\GAME", "C:\\GAME\\MSG")));
-  ASSERT_TRUE(s.send("00"));
-  ASSERT_TRUE(exits_with(s, 0));
-  EXPECT_EQ(screen_mismatch(s, completion_screen()), "");
-  expect_terminal_given_back(s);
+  const std::pair<int, int> kernel_sizes[] = {{0, 0}, {80, 0}, {0, 25}};
+  for (const auto& [columns, rows] : kernel_sizes) {
+    SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+    GameFolder folder;
+    write_file(folder.file("CONFIG10.VZ"), crlf_lines({"4", "Y", "N", "Staff Key", "Access", "Sysop", "C:\\GAME",
+                                                       "C:\\GAME\\MSG", "1016", "2400", "The Sysop",
+                                                       "Tower of Skarn", "45", "10"}));
+    pty_test::Options options = folder.options();
+    options.kernel_columns = columns;
+    options.kernel_rows = rows;
+    Session s(options);
+    ASSERT_TRUE(shows(s, title_screen()));
+    ASSERT_TRUE(s.send(" "));
+    ASSERT_TRUE(shows(s, main_menu()));
+    ASSERT_TRUE(s.send("2"));
+    ASSERT_TRUE(shows(s, paths_menu("C:\\GAME", "C:\\GAME\\MSG")));
+    ASSERT_TRUE(s.send("00"));
+    ASSERT_TRUE(exits_with(s, 0));
+    EXPECT_EQ(screen_mismatch(s, completion_screen()), "");
+    expect_terminal_given_back(s);
+  }
 }
 
 TEST(SetupTerminal, SmallTerminalShowsWhatFitsAndAResizeRedrawsTheWholeScreen) {

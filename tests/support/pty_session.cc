@@ -89,8 +89,8 @@ Session::Session(const Options& options)
     fail("tcgetattr", e);
   }
   winsize ws{};
-  ws.ws_row = static_cast<unsigned short>(options.size_unknown ? 0 : options.rows);
-  ws.ws_col = static_cast<unsigned short>(options.size_unknown ? 0 : options.columns);
+  ws.ws_row = static_cast<unsigned short>(options.kernel_rows.value_or(options.rows));
+  ws.ws_col = static_cast<unsigned short>(options.kernel_columns.value_or(options.columns));
   if (ioctl(slave, TIOCSWINSZ, &ws) != 0) {
     int e = errno;
     close(slave);

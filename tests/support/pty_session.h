@@ -40,9 +40,11 @@ struct Options {
   std::string directory{};        // working directory; empty: inherit
   int columns = 80;
   int rows = 25;
-  // The kernel tells the program a window of 0 columns and 0 rows, as on a
-  // serial line that knows no size; the emulator keeps columns x rows.
-  bool size_unknown = false;
+  // The window size the kernel tells the program, when it is not columns x
+  // rows: 0 for a size not known, as on a serial line. The emulator keeps
+  // columns x rows.
+  std::optional<int> kernel_columns{};
+  std::optional<int> kernel_rows{};
   // The child's environment is this process's, with TERM=xterm and
   // LANG=C.UTF-8 set and LC_ALL removed, then these entries applied in order:
   // "NAME=value" sets, a bare "NAME" removes.
