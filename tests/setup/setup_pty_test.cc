@@ -167,6 +167,9 @@ TEST(SetupTerminal, AStoppedRunContinuesInRawModeWithItsScreenDrawnAgain) {
 
   ASSERT_TRUE(s.send("1"));  // no Enter: the key is read at once
   EXPECT_TRUE(s.wait_for_text("System Operator's Passwords")) << s.screen_dump();
+  ASSERT_TRUE(s.send("00"));
+  ASSERT_TRUE(exits_with(s, 0));
+  expect_terminal_given_back(s);
 }
 
 // Escape sequences of keys without a character code reach the main menu as
