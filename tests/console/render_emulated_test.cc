@@ -170,6 +170,15 @@ TEST(RenderEmulated, BlankingBelowTheContentKeepsTheContent) {
          screen_goto(s, 1, 5);
          screen_put(s, "    ");
        }},
+      {"the last row's content one short of the last column",
+       [](Screen& s) {
+         screen_goto(s, 1, 3);
+         screen_put(s, std::string(80, 'A'));
+       },
+       [](Screen& s) {
+         screen_goto(s, 80, 3);
+         screen_put(s, " ");
+       }},
       {"everything blanked, one character at the top left",
        [](Screen& s) { screen_put(s, "X"); },
        [](Screen& s) {
