@@ -47,6 +47,13 @@ void expect_terminal_given_back(const Session& s) {
   EXPECT_TRUE(last == "" || last == "0") << "last colour sequence: ESC [ " << last << " m";
 }
 
+// The title screen, then any key: the main menu.
+testing::AssertionResult reaches_main_menu(Session& s) {
+  if (testing::AssertionResult title = shows(s, title_screen()); !title) return title;
+  if (!s.send(" ")) return testing::AssertionFailure() << "the key after the title was not taken";
+  return shows(s, main_menu());
+}
+
 TEST(SetupTerminal, TitleMainMenuSaveAndCompletion) {
   GameFolder folder;
   write_file(folder.file("CONFIG10.VZ"), loaded_config);
@@ -111,9 +118,7 @@ TEST(SetupTerminal, BreakAndSignalsLeaveTheFileAndGiveTheTerminalBack) {
       GameFolder folder;
       write_file(folder.file("CONFIG10.VZ"), loaded_config);
       Session s(folder.options());
-      ASSERT_TRUE(shows(s, title_screen()));
-      ASSERT_TRUE(s.send(" "));
-      ASSERT_TRUE(shows(s, main_menu()));
+      ASSERT_TRUE(reaches_main_menu(s));
       int row = 10;
       std::string before = "-/\\-: ";
       if (in_line) {
@@ -146,9 +151,7 @@ TEST(SetupTerminal, AStoppedRunContinuesInRawModeWithItsScreenDrawnAgain) {
   GameFolder folder;
   write_file(folder.file("CONFIG10.VZ"), loaded_config);
   Session s(folder.options());
-  ASSERT_TRUE(shows(s, title_screen()));
-  ASSERT_TRUE(s.send(" "));
-  ASSERT_TRUE(shows(s, main_menu()));
+  ASSERT_TRUE(reaches_main_menu(s));
   ASSERT_TRUE(s.wait_quiet(pty_test::Millis(200)));
   const auto raw = s.current_termios();
   ASSERT_TRUE(raw.has_value());
@@ -197,9 +200,7 @@ TEST(SetupTerminal, KeySequencesAtTheMainMenuDoNotLeakCharacters) {
     GameFolder folder;
     write_file(folder.file("CONFIG10.VZ"), loaded_config);
     Session s(folder.options());
-    ASSERT_TRUE(shows(s, title_screen()));
-    ASSERT_TRUE(s.send(" "));
-    ASSERT_TRUE(shows(s, main_menu()));
+    ASSERT_TRUE(reaches_main_menu(s));
     // "3" opens the modem menu from the main menu and is no item of the
     // passwords menu, so the screen tells where the sequence led.
     ASSERT_TRUE(s.send(std::string(c.bytes) + "3"));
@@ -288,9 +289,7 @@ TEST(SetupTerminal, ATerminalOfUnknownSizeIsTakenAs80x25) {
     options.kernel_columns = columns;
     options.kernel_rows = rows;
     Session s(options);
-    ASSERT_TRUE(shows(s, title_screen()));
-    ASSERT_TRUE(s.send(" "));
-    ASSERT_TRUE(shows(s, main_menu()));
+    ASSERT_TRUE(reaches_main_menu(s));
     ASSERT_TRUE(s.send("2"));
     ASSERT_TRUE(shows(s, paths_menu("C:\\GAME", "C:\\GAME\\MSG")));
     ASSERT_TRUE(s.send("00"));
