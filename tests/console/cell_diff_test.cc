@@ -79,6 +79,8 @@ const Case cases[] = {
      {{30, 1, "0123456789012345"}}, 60, 1, every_row(40, 25), 1, 39, 0},
     {"a window larger than the screen: only the screen's cells", 132, 50, 0, {}, {}, 1, 1, every_row(80, 25), 1,
      0, 0},
+    {"a window of no columns: nothing written, the cursor at its start", 0, 25, 0, {}, {{1, 1, "x"}}, 5, 1, {}, 1,
+     0, 0},
 };
 
 class CellDiff : public testing::TestWithParam<Case> {};

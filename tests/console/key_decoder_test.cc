@@ -73,6 +73,7 @@ TEST(KeyDecoder, TerminalSequencesGiveThePcKeys) {
       {"Esc Esc", "\x1b\x1b", {27, 27}},
       {"unknown CSI dropped whole", "\x1b[99~x", {'x'}},
       {"unknown CSI letter dropped", "\x1b[2;3;4Jx", {'x'}},
+      {"[ after a parameter ends the CSI, no Linux console key", "\x1b[1[Ax", {'A', 'x'}},
       {"mouse-like CSI dropped", "\x1b[<0;10;5Mx", {'x'}},
       {"bracketed paste marks dropped", "\x1b[200~hi\x1b[201~", {'h', 'i'}},
       {"device attributes answer dropped", "\x1b[?1;2cx", {'x'}},

@@ -49,6 +49,7 @@ TEST(WholeNumber, AcceptsTheWholeNumberFormsAndKeepsTheLow16Bits) {
       // The characters just outside each range of digits.
       {"4/", false, 0},
       {"4:", false, 0},
+      {"$/", false, 0},
       {"$@", false, 0},
       {"$`", false, 0},
       {"$g", false, 0},

@@ -63,6 +63,8 @@ const Case cases[] = {
     {"Alt with a digit gives nothing", {true, 49, 2, u'1', left_alt_pressed}, {}},
     {"AltGr-Q types @ (German layout)", {true, 81, 16, u'@', altgr}, {'@'}},
     {"AltGr-E types the euro sign, not in code page 437", {true, 69, 18, 0x20AC, altgr}, {}},
+    {"AltGr with a letter that types nothing is no control character", {true, 81, 16, 0, altgr}, {}},
+    {"Ctrl with the ; key, no character", {true, 0xBA, 39, 0, left_ctrl}, {}},
     {"e acute", {true, 0, 0, 0x00E9, 0}, {130}},
     {"u umlaut", {true, 0, 0, 0x00FC, 0}, {129}},
     {"double horizontal line", {true, 0, 0, 0x2550, 0}, {205}},
