@@ -59,6 +59,9 @@ void explain_quick_login() {
 
 using R = ConfigRecord;
 
+// In each menu the last item has no empty row after it: the prompt's own
+// empty row follows.
+
 constexpr MenuItem password_items[] = {
     {" 1st Password       > ", Answer::masked_line, config_field(&R::access_password), false,
      explain_access_password, "New access password  "},
@@ -121,7 +124,6 @@ void draw_settings_menu(const Menu& menu, const ConfigRecord& record) {
   std::vector<MenuRow> rows{{"0)", menu.exit_label, std::nullopt, false}};
   for (const MenuItem& item : menu.items)
     rows.push_back({std::to_string(rows.size()) + ")", item.label, value_text(item, record), item.empty_row_after});
-  rows.back().empty_row_after = false;  // the prompt's own empty row follows
   draw_menu(menu.title, rows);
 }
 
