@@ -24,33 +24,25 @@ using console::key::ctrl_z;
 constexpr int cr = console::key::enter;
 constexpr int lf = console::key::line_feed;
 
-// Reading state: the data end at the end of the file or at the first
-// Ctrl-Z; after a failure nothing more is read.
-struct ConfigReader {
-  game_files::InputFile& file;
-  bool data_ended = false;
-};
 
 // A failure of the file itself, for the sysop: which file and why.
 std::string file_failure(const game_files::Failure& failure) {
   return game_files::failure_text(config_path, failure, console::error_text(failure.error), console::program_name());
 }
 
-int peek(ConfigReader& r) {
-  if (r.data_ended || console::pending_error() != 0) return end_of_data;
-  int b = r.file.peek_byte();
-  if (b < 0 && r.file.error() != 0) console::set_pending_error(r.file.error(), file_failure({r.file.error()}));
-  if (b < 0 || b == ctrl_z) {
-    r.data_ended = true;
-    return end_of_data;
-  }
-  return b;
+// The next byte, not taken. The data end at the end of the file or at the
+// first Ctrl-Z, which is never taken; after a failure nothing more is read.
+int peek(game_files::InputFile& r) {
+  if (console::pending_error() != 0) return end_of_data;
+  int b = r.peek_byte();
+  if (b < 0 && r.error() != 0) console::set_pending_error(r.error(), file_failure({r.error()}));
+  return b < 0 || b == ctrl_z ? end_of_data : b;
 }
 
-void take(ConfigReader& r) { r.file.next_byte(); }
+void take(game_files::InputFile& r) { r.next_byte(); }
 
 // Skips up to and including the next line end: CR, CR LF or a lone LF.
-void skip_line(ConfigReader& r) {
+void skip_line(game_files::InputFile& r) {
   for (int b = peek(r); b != end_of_data; b = peek(r)) {
     take(r);
     if (b == lf) return;
@@ -61,7 +53,7 @@ void skip_line(ConfigReader& r) {
   }
 }
 
-std::string read_text_field(ConfigReader& r, std::size_t max) {
+std::string read_text_field(game_files::InputFile& r, std::size_t max) {
   std::string text;
   for (int b = peek(r); b != end_of_data && b != cr && b != lf; b = peek(r)) {
     if (text.size() < max) text += static_cast<char>(b);
@@ -75,7 +67,7 @@ bool is_separator(int b) { return b >= 0 && b <= 32; }
 
 constexpr std::size_t shown_word_max = 20;
 
-std::int16_t read_number_field(ConfigReader& r) {
+std::int16_t read_number_field(game_files::InputFile& r) {
   int b = peek(r);
   while (b != end_of_data && is_separator(b)) {
     take(r);
@@ -99,7 +91,7 @@ std::int16_t read_number_field(ConfigReader& r) {
   return *value;
 }
 
-void read_fields(ConfigReader& r, ConfigRecord& c) {
+void read_fields(game_files::InputFile& r, ConfigRecord& c) {
   for (const ConfigField& f : config_fields) {
     if (f.text != nullptr) c.*f.text = read_text_field(r, f.max);
     else c.*f.number = read_number_field(r);
@@ -121,8 +113,7 @@ bool load_config(ConfigRecord& record) {
   if (opened == game_files::no_regular_file) return false;
   if (opened != 0) console::run_time_error(opened, file_failure(file.failure()));
   loaded_access = file.access();
-  ConfigReader reader{file};
-  read_fields(reader, record);
+  read_fields(file, record);
   if (int error = file.close()) console::set_pending_error(error, file_failure({error}));
   return true;
 }
