@@ -24,7 +24,6 @@ using console::key::ctrl_z;
 constexpr int cr = console::key::enter;
 constexpr int lf = console::key::line_feed;
 
-
 // A failure of the file itself, for the sysop: which file and why.
 std::string file_failure(const game_files::Failure& failure) {
   return game_files::failure_text(config_path, failure, console::error_text(failure.error), console::program_name());
