@@ -37,6 +37,7 @@ class GameFile : public ::testing::Test {
 int entries() { return static_cast<int>(test_support::entries_of(".").size()); }
 
 TEST_F(GameFile, NamesAreFoundWithoutRegardToCaseWhenOneMatches) {
+  write_file("config10.v~", "w");  // as long, but a character beyond z
   EXPECT_EQ(find_game_file("CONFIG10.VZ"), "CONFIG10.VZ");  // none: the name itself
   write_file("config10.vz", "x");
   EXPECT_EQ(find_game_file("CONFIG10.VZ"), "config10.vz");

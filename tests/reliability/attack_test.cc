@@ -272,6 +272,17 @@ std::vector<Attack> replacement_rows() {
                       if (p == Program::bulletin) plain_players(t);
                     },
                     .status = 0, .message = done_of(p), .saved = {"store/" + file}, .runner = alice});
+    // Root's link (made when the game was installed) in the sysop's own
+    // folder is followed when she runs.
+    rows.push_back({.name = "RootsLinkInTheSysopsFolder" + s, .program = p,
+                    .build = [p, file](const Tree& t) {
+                      t.dir("game", alice.uid, alice.gid, 0755);
+                      t.dir("store", alice.uid, alice.gid, 0755);
+                      t.file("store/" + file, old_of(p), alice.uid, alice.gid, 0644);
+                      t.link("game/" + file, "../store/" + file, 0, 0);
+                      if (p == Program::bulletin) plain_players(t);
+                    },
+                    .status = 0, .message = done_of(p), .saved = {"store/" + file}, .runner = alice});
     // A folder that another account owns may be changed by it whatever its
     // bits say: root's link there is not followed.
     rows.push_back({.name = "RootLinkInAFolderOfAnotherAccount" + s, .program = p,
