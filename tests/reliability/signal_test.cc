@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SignalAt,
 // Places 1 and 3: the main menu and a line prompt.
 INSTANTIATE_TEST_SUITE_P(OtherSignals, SignalAt,
                          ::testing::Combine(::testing::Values(SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                                                              SIGPROF, SIGXCPU, SIGPOLL, SIGPWR, SIGRTMIN + 1,
+                                                              SIGPROF, SIGXCPU, SIGPOLL, SIGPWR, SIGRTMIN + 1, SIGRTMAX,
                                                               SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP,
                                                               SIGSYS),
                                             ::testing::Values<std::size_t>(1, 3)),
