@@ -257,6 +257,10 @@ const Failing failings[] = {
      .reason = "setup: \"12abc\" is not a whole number: nothing saved"},
     {.name = "NumberLineIsNoNumber", .program = "setup", .change = [](const Folder& f) { config_line(f, 12, "45min"); },
      .status = 106, .reason = "setup: CONFIG10.VZ: \"45min\" is not a whole number"},
+    // Bytes of the file that are no printable ASCII reach the log as "?".
+    {.name = "NumberLineOfUnprintableBytes", .program = "setup",
+     .change = [](const Folder& f) { config_line(f, 12, "4\x7f\xe9"); }, .status = 106,
+     .reason = "setup: CONFIG10.VZ: \"4??\" is not a whole number"},
     {.name = "ReadOnlyConfig", .program = "setup",
      .change = [](const Folder& f) { expect_ok(chmod(f.file("CONFIG10.VZ").c_str(), 0444), "chmod"); }, .status = 13,
      .reason = "setup: CONFIG10.VZ is read-only: nothing saved"},
