@@ -216,13 +216,15 @@ TEST_F(GameFile, StaleCopiesGoAndLiveOnesStay) {
   write_file(".CONFIG10.VZ.old-v1", "not ours: a character no temporary has");
   write_file("_CONFIG10.VZ.Stale3", "not ours: another first character");
   write_file(".VZBG10.TXT.Other1", "another file's");
+  fs::create_directory(".CONFIG10.VZ.Folder");  // named like one, but no file
   const int live = ::open(".CONFIG10.VZ.Live22", O_RDONLY);
   ASSERT_GE(live, 0);
   ASSERT_EQ(flock(live, LOCK_EX), 0);
   remove_stale_copies("CONFIG10.VZ");
   EXPECT_FALSE(fs::exists(".CONFIG10.VZ.Stale1"));
   EXPECT_TRUE(fs::exists(".CONFIG10.VZ.Live22"));
-  for (const char* kept : {".CONFIG10.VZ.short", ".CONFIG10.VZ.old-v1", "_CONFIG10.VZ.Stale3", ".VZBG10.TXT.Other1"})
+  for (const char* kept : {".CONFIG10.VZ.short", ".CONFIG10.VZ.old-v1", "_CONFIG10.VZ.Stale3", ".VZBG10.TXT.Other1",
+                           ".CONFIG10.VZ.Folder"})
     EXPECT_TRUE(fs::exists(kept)) << kept;
   // A replacement removes the stale copies of its file when it begins, and
   // its own temporary is live until it is in place.
@@ -231,12 +233,12 @@ TEST_F(GameFile, StaleCopiesGoAndLiveOnesStay) {
   ASSERT_EQ(r.begin("CONFIG10.VZ"), 0);
   EXPECT_FALSE(fs::exists(".CONFIG10.VZ.Stale2"));
   remove_stale_copies("CONFIG10.VZ");
-  EXPECT_EQ(entries(), 7);
+  EXPECT_EQ(entries(), 8);
   ASSERT_EQ(r.commit(), 0);
   EXPECT_EQ(read_file("CONFIG10.VZ"), "");
   close(live);
   remove_stale_copies("CONFIG10.VZ");
-  EXPECT_EQ(entries(), 5);
+  EXPECT_EQ(entries(), 6);
 }
 
 int open_descriptors() {

@@ -4,7 +4,8 @@
 //
 // A file that is read but is no regular file is answered as a missing one,
 // at once; one behind a link of another user's is refused with error 013,
-// and a link loop ends with error 040, the system's number for it.
+// and a link loop ends with error 040 and a link to "." with 021, the
+// system's numbers for them.
 // A file that is replaced must be a regular file, writable by its owner,
 // reached through no link but the running user's or root's; anything else,
 // a link to nothing too, ends with error 013 and leaves everything as it
@@ -41,8 +42,9 @@ const char* const refused = "Runtime error 013 at 0000:0000.";
 // ---- What stands at the name -------------------------------------------
 
 // A link loop is a link at the name to itself; a link through a file leads
-// to NOTES/NAME, where NOTES is a regular file, not a folder.
-enum class Thing { nothing, file, read_only_file, fifo, socket, folder, device, link_loop, link_through_file };
+// to NOTES/NAME, where NOTES is a regular file, not a folder; a link to "."
+// names the game folder itself.
+enum class Thing { nothing, file, read_only_file, fifo, socket, folder, device, link_loop, link_through_file, link_to_dot };
 enum class Owner { self, other };
 
 enum class FolderLink { none, own, other };
@@ -104,6 +106,9 @@ void put(Thing thing, const std::string& path, const std::string& content) {
       return;
     case Thing::link_loop:
       ASSERT_EQ(symlink(std::filesystem::path(path).filename().c_str(), path.c_str()), 0) << std::strerror(errno);
+      return;
+    case Thing::link_to_dot:
+      ASSERT_EQ(symlink(".", path.c_str()), 0) << std::strerror(errno);
       return;
     case Thing::link_through_file: {
       const std::filesystem::path at(path);
@@ -188,14 +193,17 @@ std::vector<Row> rows_of(const std::vector<Kind>& kinds, int status, const char*
 }
 
 const char* const link_loop = "Runtime error 040 at 0000:0000.";  // ELOOP
+const char* const a_folder = "Runtime error 021 at 0000:0000.";   // EISDIR
 
 // A file that is read: anything but a regular file is answered as missing;
-// a link loop ends with the system's error.
+// a link loop, and a link to "." (a path that names a folder), end with the
+// system's error.
 std::vector<Row> read_rows(const char* not_found, std::vector<Row> more) {
   std::vector<Kind> kinds = {{"Missing", {Thing::nothing}}, {"DanglingLink", {Thing::nothing, 1}},
                              {"LinkThroughAFile", {Thing::link_through_file}}};
   kinds.insert(kinds.end(), special_kinds.begin(), special_kinds.end());
   more.push_back({"LinkLoop", {Thing::link_loop}, 40, link_loop, Change::none});
+  more.push_back({"LinkToTheFolderItself", {Thing::link_to_dot}, 21, a_folder, Change::none});
   return rows_of(kinds, 0, not_found, Change::none, std::move(more));
 }
 
@@ -346,7 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"NothingThere", {Thing::nothing}, 0, bulletin_done, Change::thing},
                  {"DanglingLink", {Thing::nothing, 1}, 13, refused, Change::none},
                  {"LinkThroughAFile", {Thing::link_through_file}, 13, refused, Change::none},
-                 {"LinkLoop", {Thing::link_loop}, 40, link_loop, Change::none}}))),
+                 {"LinkLoop", {Thing::link_loop}, 40, link_loop, Change::none},
+                 {"LinkToTheFolderItself", {Thing::link_to_dot}, 21, a_folder, Change::none}}))),
     row_name);
 
 }  // namespace
