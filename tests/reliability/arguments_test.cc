@@ -131,6 +131,22 @@ INSTANTIATE_TEST_SUITE_P(Table, InformationToAFullDisk,
                            return std::get<0>(info.param) + (std::get<1>(info.param) == "--help" ? "_Help" : "_Version");
                          });
 
+// Under a caller that ignores SIGPIPE (a systemd service does), the usage
+// written to a pipe nobody reads fails as a write: status 32 and the reason,
+// not success.
+TEST(InformationToAClosedPipe, EndsWithTheWritesError) {
+  for (const std::string program : {"setup", "bulletin"}) {
+    const SaveCase& c = case_of(program);
+    Folder folder;
+    const ChildResult run = run_child("/bin/sh", folder.path,
+                                      {.args = {"-c", "trap '' PIPE; exec \"$0\" --help", c.program},
+                                       .output = Output::closed_pipe, .timeout = timeout, .error_apart = true});
+    ASSERT_TRUE(run.exited) << describe(run);
+    EXPECT_EQ(run.status, EPIPE) << program;
+    EXPECT_EQ(run.error, program + ": standard output: " + std::strerror(EPIPE) + "\n");
+  }
+}
+
 // Arguments that are not an information switch in the first place.
 struct Ignored {
   const char* name;
