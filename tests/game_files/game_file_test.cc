@@ -36,6 +36,19 @@ class GameFile : public ::testing::Test {
 
 int entries() { return static_cast<int>(test_support::entries_of(".").size()); }
 
+// Whether "/" is this system's root. qemu-user maps "/" into the emulated
+// system's own folder (its -L prefix), where a walk from "/" cannot reach
+// this folder; the real root is found by going up from here.
+bool root_is_this_systems() {
+  const fs::path here = fs::current_path();
+  const fs::path below_root = here.relative_path();
+  std::string up = here.string();
+  for (auto part = below_root.begin(); part != below_root.end(); ++part) up += "/..";
+  struct stat root{}, found{};
+  return stat("/", &root) == 0 && stat(up.c_str(), &found) == 0 && root.st_dev == found.st_dev &&
+         root.st_ino == found.st_ino;
+}
+
 TEST_F(GameFile, NamesAreFoundWithoutRegardToCaseWhenOneMatches) {
   write_file("config10.v~", "w");  // as long, but a character beyond z
   EXPECT_EQ(find_game_file("CONFIG10.VZ"), "CONFIG10.VZ");  // none: the name itself
@@ -145,8 +158,9 @@ TEST_F(GameFile, RecordReadsAndOpening) {
   EXPECT_EQ(f.open("MISSING"), no_regular_file);
   // A path through folders, from here or from the root.
   write_file("FOLDER/PLAYERS.VZ", "p");
-  for (const std::string& path : {std::string("FOLDER/PLAYERS.VZ"), std::string("./FOLDER//PLAYERS.VZ"),
-                                  fs::absolute("FOLDER/PLAYERS.VZ").string()}) {
+  std::vector<std::string> paths = {"FOLDER/PLAYERS.VZ", "./FOLDER//PLAYERS.VZ"};
+  if (root_is_this_systems()) paths.push_back(fs::absolute("FOLDER/PLAYERS.VZ").string());
+  for (const std::string& path : paths) {
     InputFile in;
     ASSERT_EQ(in.open(path), 0) << path;
     EXPECT_EQ(in.next_byte(), 'p') << path;
