@@ -38,14 +38,22 @@ int entries() { return static_cast<int>(test_support::entries_of(".").size()); }
 
 // Whether "/" is this system's root. qemu-user maps "/" into the emulated
 // system's own folder (its -L prefix), where a walk from "/" cannot reach
-// this folder; the real root is found by going up from here.
+// this folder; the real root is found by going up from here. Both are
+// opened as the file layer opens them, since qemu maps some calls and not
+// others.
 bool root_is_this_systems() {
   const fs::path here = fs::current_path();
   const fs::path below_root = here.relative_path();
   std::string up = here.string();
   for (auto part = below_root.begin(); part != below_root.end(); ++part) up += "/..";
+  const auto identity = [](const char* path, struct stat& st) {
+    const int fd = ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const bool ok = fd >= 0 && fstat(fd, &st) == 0;
+    if (fd >= 0) close(fd);
+    return ok;
+  };
   struct stat root{}, found{};
-  return stat("/", &root) == 0 && stat(up.c_str(), &found) == 0 && root.st_dev == found.st_dev &&
+  return identity("/", root) && identity(up.c_str(), found) && root.st_dev == found.st_dev &&
          root.st_ino == found.st_ino;
 }
 
