@@ -20,7 +20,7 @@ find "$build" -name '*.gcda' -delete
 # The tests run the programs, and parts of themselves, as other accounts
 # too. Each counter file is made first, by a run that tests nothing, and
 # opened to every account, or those runs would go uncounted.
-for tests in $(find "$build/tests" -type f -perm -u+x -name '*_tests' -o -type f -name '*_test'); do
+for tests in $(find "$build/tests" -type f -perm -u+x \( -name '*_tests' -o -name '*_test' \)); do
   "$tests" --gtest_list_tests >/dev/null
 done
 "$build/setup/setup" --version >/dev/null

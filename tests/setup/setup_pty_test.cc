@@ -219,10 +219,9 @@ TEST(SetupTerminal, ControlBytesInASettingShowAsGlyphsAndNeverReachTheTerminal) 
   // bytes, an 8-bit CSI (155) and PC characters above 127.
   const std::string hostile = "A\x1b[31mB\x01\x7f\x1b]0;owned\x07\x9b" "2J\xb0\xe1";
   const std::string glyphs = "A\u2190[31mB\u263a\u2302\u2190]0;owned\u2022\u00a22J\u2591\u00df";
-  std::vector<std::string> lines = {"4", "Y", "N", "Staff Key", "Access", "Sysop", hostile, "C:\\GAME\\MSG",
-                                    "1016", "2400", "The Sysop", "Tower of Skarn", "45", "10"};
+  const std::string config = test_support::sample_config_file({{6, hostile}});
   GameFolder folder;
-  write_file(folder.file("CONFIG10.VZ"), crlf_lines(lines));
+  write_file(folder.file("CONFIG10.VZ"), config);
   Session s(folder.options());
   ASSERT_TRUE(shows(s, title_screen()));
   ASSERT_TRUE(s.send(" 2"));
@@ -232,7 +231,7 @@ TEST(SetupTerminal, ControlBytesInASettingShowAsGlyphsAndNeverReachTheTerminal) 
     EXPECT_EQ(out.find(raw), std::string::npos) << "raw bytes of the setting reached the terminal";
   ASSERT_TRUE(s.send("00"));
   ASSERT_TRUE(exits_with(s, 0));
-  EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), crlf_lines(lines)) << "the setting is saved unchanged";
+  EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), config) << "the setting is saved unchanged";
 }
 
 // The terminal's charset is told from the locale's name, in the order the
@@ -254,14 +253,13 @@ TEST(SetupTerminal, TheLocaleNameTellsHowPcCharactersGoOut) {
       {{"LANG"}, "?"},
       {{"LANG=C.UTF-8", "TERM"}, "\u2591"},  // no TERM at all, as under cron: the locale alone tells
   };
-  std::vector<std::string> lines = {"4", "Y", "N", "Staff Key", "Access", "Sysop", "C:\\\xb0", "C:\\GAME\\MSG",
-                                    "1016", "2400", "The Sysop", "Tower of Skarn", "45", "10"};
+  const std::string config = test_support::sample_config_file({{6, "C:\\\xb0"}});
   for (const LocaleCase& c : cases) {
     std::string names;
     for (const std::string& e : c.env) names += e + " ";
     SCOPED_TRACE(names);
     GameFolder folder;
-    write_file(folder.file("CONFIG10.VZ"), crlf_lines(lines));
+    write_file(folder.file("CONFIG10.VZ"), config);
     pty_test::Options options = folder.options();
     options.env = {"LC_CTYPE"};
     options.env.insert(options.env.end(), c.env.begin(), c.env.end());
@@ -282,9 +280,7 @@ TEST(SetupTerminal, ATerminalOfUnknownSizeIsTakenAs80x25) {
   for (const auto& [columns, rows] : kernel_sizes) {
     SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
     GameFolder folder;
-    write_file(folder.file("CONFIG10.VZ"), crlf_lines({"4", "Y", "N", "Staff Key", "Access", "Sysop", "C:\\GAME",
-                                                       "C:\\GAME\\MSG", "1016", "2400", "The Sysop",
-                                                       "Tower of Skarn", "45", "10"}));
+    write_file(folder.file("CONFIG10.VZ"), test_support::sample_config_file());
     pty_test::Options options = folder.options();
     options.kernel_columns = columns;
     options.kernel_rows = rows;
@@ -301,10 +297,9 @@ TEST(SetupTerminal, ATerminalOfUnknownSizeIsTakenAs80x25) {
 
 TEST(SetupTerminal, SmallTerminalShowsWhatFitsAndAResizeRedrawsTheWholeScreen) {
   const std::string files(40, 'F');  // ends in column 72
-  std::vector<std::string> lines = {"4", "Y", "N", "Staff Key", "Access", "Sysop", files, "C:\\GAME\\MSG",
-                                    "1016", "2400", "The Sysop", "Tower of Skarn", "45", "10"};
+  const std::string config = test_support::sample_config_file({{6, files}});
   GameFolder folder;
-  write_file(folder.file("CONFIG10.VZ"), crlf_lines(lines));
+  write_file(folder.file("CONFIG10.VZ"), config);
   Session s(folder.options(60, 20));
 
   // The title waits at column 80, row 25: the window holds rows 6 to 25 and
@@ -330,7 +325,7 @@ TEST(SetupTerminal, SmallTerminalShowsWhatFitsAndAResizeRedrawsTheWholeScreen) {
   ASSERT_TRUE(s.send("00"));
   ASSERT_TRUE(exits_with(s, 0));
   EXPECT_EQ(screen_mismatch(s, completion_screen()), "");
-  EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), crlf_lines(lines));
+  EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), config);
   expect_terminal_given_back(s);
 }
 
