@@ -46,8 +46,8 @@ void clear_screen();
 void set_text_color(Colour colour);
 void goto_xy(int x, int y);
 
-// Checked writes: a pending failure, or a failed write to a non-terminal
-// output, ends the program through run_time_error.
+// Checked writes: a request from outside ends the program as it asks, and a
+// failed write to a non-terminal output through run_time_error.
 void write_text(std::string_view s);
 void write_line(std::string_view s = {});
 void write_number(long n);
@@ -72,10 +72,6 @@ std::int16_t read_number();
 // Once the terminal is given back, "PROGRAM: reason" follows as one line on
 // standard error, so that a log says what failed and why.
 [[noreturn]] void run_time_error(int e, std::string_view reason);
-
-// A failure left by an unchecked step; the next checked write reports it.
-void set_pending_error(int e, std::string_view reason);
-int pending_error();
 
 // The system's own words for an error number of a file or terminal step.
 std::string error_text(int e);

@@ -16,8 +16,6 @@ struct ConsoleState {
   DecodedKeys queue;             // the keys of the last wait
   int queue_pos = 0;             // the next of them to take
   int scan_code = -1;            // second half of a key without a character
-  int pending_error = 0;
-  std::string pending_reason;
   std::string reason;            // of the run-time error that ended the run
   bool present_each_write = false;  // no keys are awaited: each write goes out at once
   bool ending = false;           // the run is ending; no more checks

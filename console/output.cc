@@ -59,10 +59,6 @@ void send_now() {
   if (state.present_each_write && !state.plain_output) check(present());
 }
 
-void check_pending() {
-  if (state.pending_error != 0 && !state.ending) run_time_error(state.pending_error, state.pending_reason);
-}
-
 }  // namespace
 
 // Plain mode has no rows to move between: a move to another row, or a
@@ -97,7 +93,6 @@ void goto_xy(int x, int y) {
 
 void write_text(std::string_view s) {
   check_end_requests();
-  check_pending();
   screen_put(state.screen, s);
   check(plain_text(s));
   send_now();

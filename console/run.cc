@@ -1,6 +1,6 @@
-// The run's life cycle: taking the terminal over and giving it back, the
+// The run's life cycle: taking the terminal over and giving it back, and the
 // ends of a run (the break key, a request from outside, run_time_error with
-// its reason line) and the failures left pending.
+// its reason line).
 #include <cstdio>
 
 #include "console/console_state.h"
@@ -106,12 +106,6 @@ void run_time_error(int e, std::string_view reason) {
   end_program(e);
 }
 
-void set_pending_error(int e, std::string_view reason) {
-  if (state.pending_error != 0) return;
-  state.pending_error = e;
-  state.pending_reason = reason;
-}
-
 std::string error_text(int e) {
   return e == game_files::error::short_write ? "the disk is full" : terminal::error_text(e);
 }
@@ -121,7 +115,5 @@ std::string printable(std::string_view text) {
   for (char ch : text) out += ch >= 32 && ch < 127 ? ch : '?';
   return out;
 }
-
-int pending_error() { return state.pending_error; }
 
 }  // namespace console

@@ -16,27 +16,13 @@ namespace {
 
 using setup::ConfigRecord;
 
-// Values no load leaves behind, so a field that a load fails to set shows.
-ConfigRecord sentinel_record() {
-  ConfigRecord r;
-  for (const setup::ConfigField& f : setup::config_fields) {
-    if (f.text != nullptr) r.*f.text = std::string(50, '\r');  // a line end never enters a field, nor do 50 characters
-  }
-  r.minutes_per_call = 12345;
-  r.min_post_call_ratio = -12345;
-  return r;
-}
-
-// Loads CONFIG10.VZ into a fresh console; returns the record and the pending
-// failure the load left.
-ConfigRecord load(int& pending) {
-  setup::config = sentinel_record();
-  const int status = fuzz::run("", [&] {
-    setup::load_config(setup::config);
-    pending = console::pending_error();
-  });
+// Loads CONFIG10.VZ in a fresh console.
+setup::LoadedConfig load() {
+  setup::LoadedConfig loaded;
+  const int status = fuzz::run("", [&] { loaded = setup::load_config(); });
   if (status != 0) fuzz::fail("load_config ended the program with status %d although the file is there", status);
-  return setup::config;
+  if (!loaded.found) fuzz::fail("load_config found no file although it is there");
+  return loaded;
 }
 
 void check_field(const std::string& text, std::size_t max, int line) {
@@ -60,13 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::clear_files();
   fuzz::put_file(game_files::config_file_name, data, size);
 
-  int first_pending = 0;
-  const ConfigRecord first = load(first_pending);
+  const setup::LoadedConfig first_load = load();
+  const ConfigRecord& first = first_load.record;
   check_fields(first);
   const std::string first_text = setup::config_file_text(first);
 
   // The save, as setup makes it when the sysop leaves the main menu.
-  if (const int status = fuzz::run("", [] { setup::save_config(setup::config); })) fuzz::fail("save_config failed with status %d", status);
+  if (const int status = fuzz::run("", [&] { setup::save_config(first_load.source, first); }))
+    fuzz::fail("save_config failed with status %d", status);
   const std::optional<std::string> saved = fuzz::file(game_files::config_file_name);
   if (!saved) fuzz::fail("the save left no CONFIG10.VZ");
   if (*saved != first_text)
@@ -75,15 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fuzz::file_names() != std::set<std::string>{game_files::config_file_name})
     fuzz::fail("the save left other files beside CONFIG10.VZ");
 
-  int second_pending = 0;
-  const ConfigRecord second = load(second_pending);
-  if (second_pending != 0) fuzz::fail("the saved file loads with failure %d pending", second_pending);
+  const setup::LoadedConfig second_load = load();
+  const ConfigRecord& second = second_load.record;
+  if (second_load.failure.error != 0) fuzz::fail("the saved file loads with failure %d", second_load.failure.error);
   if (!(second == first))
-    fuzz::fail("loading the saved file gives other fields: %s became %s (first load left %d pending)",
-               fuzz::escaped(first_text).c_str(), fuzz::escaped(setup::config_file_text(second)).c_str(), first_pending);
+    fuzz::fail("loading the saved file gives other fields: %s became %s (the first load met failure %d)",
+               fuzz::escaped(first_text).c_str(), fuzz::escaped(setup::config_file_text(second)).c_str(),
+               first_load.failure.error);
 
   // And the save of the reloaded record writes the same bytes again.
-  if (const int status = fuzz::run("", [] { setup::save_config(setup::config); }))
+  if (const int status = fuzz::run("", [&] { setup::save_config(second_load.source, second); }))
     fuzz::fail("the second save failed with status %d", status);
   if (fuzz::file(game_files::config_file_name) != saved) fuzz::fail("the second save wrote other bytes");
   return 0;

@@ -9,15 +9,7 @@
 
 namespace setup {
 
-ConfigRecord config;
-
 namespace {
-
-// The name the file was found under; the save writes it back there.
-std::string config_path = game_files::config_file_name;
-// Who could use the file loaded: the saved file gets exactly that, whatever
-// stands at the name by the time of the save.
-game_files::FileAccess loaded_access;
 
 constexpr int end_of_data = -1;
 using console::key::ctrl_z;
@@ -25,23 +17,35 @@ constexpr int cr = console::key::enter;
 constexpr int lf = console::key::line_feed;
 
 // A failure of the file itself, for the sysop: which file and why.
-std::string file_failure(const game_files::Failure& failure) {
-  return game_files::failure_text(config_path, failure, console::error_text(failure.error), console::program_name());
+std::string file_failure(const std::string& path, const game_files::Failure& failure) {
+  return game_files::failure_text(path, failure, console::error_text(failure.error), console::program_name());
 }
 
+// The open file with what reading it has met so far. The first failure is
+// kept; after it nothing more is read.
+struct Reader {
+  game_files::InputFile& file;
+  const std::string& path;
+  ReadFailure& failure;
+
+  void fail(int error, std::string reason) {
+    if (failure.error == 0) failure = {error, std::move(reason)};
+  }
+};
+
 // The next byte, not taken. The data end at the end of the file or at the
-// first Ctrl-Z, which is never taken; after a failure nothing more is read.
-int peek(game_files::InputFile& r) {
-  if (console::pending_error() != 0) return end_of_data;
-  int b = r.peek_byte();
-  if (b < 0 && r.error() != 0) console::set_pending_error(r.error(), file_failure({r.error()}));
+// first Ctrl-Z, which is never taken.
+int peek(Reader& r) {
+  if (r.failure.error != 0) return end_of_data;
+  int b = r.file.peek_byte();
+  if (b < 0 && r.file.error() != 0) r.fail(r.file.error(), file_failure(r.path, {r.file.error()}));
   return b < 0 || b == ctrl_z ? end_of_data : b;
 }
 
-void take(game_files::InputFile& r) { r.next_byte(); }
+void take(Reader& r) { r.file.next_byte(); }
 
 // Skips up to and including the next line end: CR, CR LF or a lone LF.
-void skip_line(game_files::InputFile& r) {
+void skip_line(Reader& r) {
   for (int b = peek(r); b != end_of_data; b = peek(r)) {
     take(r);
     if (b == lf) return;
@@ -52,7 +56,7 @@ void skip_line(game_files::InputFile& r) {
   }
 }
 
-std::string read_text_field(game_files::InputFile& r, std::size_t max) {
+std::string read_text_field(Reader& r, std::size_t max) {
   std::string text;
   for (int b = peek(r); b != end_of_data && b != cr && b != lf; b = peek(r)) {
     if (text.size() < max) text += static_cast<char>(b);
@@ -66,7 +70,7 @@ bool is_separator(int b) { return b >= 0 && b <= 32; }
 
 constexpr std::size_t shown_word_max = 20;
 
-std::int16_t read_number_field(game_files::InputFile& r) {
+std::int16_t read_number_field(Reader& r) {
   int b = peek(r);
   while (b != end_of_data && is_separator(b)) {
     take(r);
@@ -82,15 +86,14 @@ std::int16_t read_number_field(game_files::InputFile& r) {
   }
   std::optional<std::int16_t> value = console::word_value(word);
   if (!value) {
-    console::set_pending_error(game_files::error::invalid_number,
-                               config_path + ": \"" + console::printable(shown) + "\" is not a whole number");
+    r.fail(game_files::error::invalid_number, r.path + ": \"" + console::printable(shown) + "\" is not a whole number");
     return 0;
   }
   skip_line(r);  // the word may end at the line end itself
   return *value;
 }
 
-void read_fields(game_files::InputFile& r, ConfigRecord& c) {
+void read_fields(Reader& r, ConfigRecord& c) {
   for (const ConfigField& f : config_fields) {
     if (f.text != nullptr) c.*f.text = read_text_field(r, f.max);
     else c.*f.number = read_number_field(r);
@@ -104,17 +107,21 @@ void append_line(std::string& out, std::string_view text) {
 
 }  // namespace
 
-bool load_config(ConfigRecord& record) {
-  config_path = game_files::find_game_file(game_files::config_file_name);
-  game_files::remove_stale_copies(config_path);  // left by a run killed while saving
+LoadedConfig load_config() {
+  LoadedConfig loaded;
+  loaded.source.path = game_files::find_game_file(game_files::config_file_name);
+  const std::string& path = loaded.source.path;
+  game_files::remove_stale_copies(path);  // left by a run killed while saving
   game_files::InputFile file;
-  const int opened = file.open(config_path);
-  if (opened == game_files::no_regular_file) return false;
-  if (opened != 0) console::run_time_error(opened, file_failure(file.failure()));
-  loaded_access = file.access();
-  read_fields(file, record);
-  if (int error = file.close()) console::set_pending_error(error, file_failure({error}));
-  return true;
+  const int opened = file.open(path);
+  if (opened == game_files::no_regular_file) return loaded;
+  if (opened != 0) console::run_time_error(opened, file_failure(path, file.failure()));
+  loaded.found = true;
+  loaded.source.access = file.access();
+  Reader reader{file, path, loaded.failure};
+  read_fields(reader, loaded.record);
+  if (int error = file.close()) reader.fail(error, file_failure(path, {error}));
+  return loaded;
 }
 
 std::string config_file_text(const ConfigRecord& c) {
@@ -124,13 +131,13 @@ std::string config_file_text(const ConfigRecord& c) {
   return out;
 }
 
-void save_config(const ConfigRecord& record) {
+void save_config(const ConfigSource& source, const ConfigRecord& record) {
   game_files::Replacement file;
-  int error = file.begin(config_path, loaded_access);
+  int error = file.begin(source.path, source.access);
   if (error == 0) error = file.write(config_file_text(record));
   if (error == 0) error = file.commit();
   // The old file stays as it was.
-  if (error != 0) console::run_time_error(error, file_failure(file.failure()) + ": nothing saved");
+  if (error != 0) console::run_time_error(error, file_failure(source.path, file.failure()) + ": nothing saved");
 }
 
 }  // namespace setup

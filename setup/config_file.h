@@ -1,11 +1,13 @@
-// The game's configuration file CONFIG10.VZ and the one ConfigRecord that
-// setup holds for the whole run.
+// The game's configuration file CONFIG10.VZ: its fourteen settings, read
+// once at the start and written back whole at the end.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
+
+#include "game_files/game_file.h"
 
 namespace setup {
 
@@ -70,17 +72,37 @@ constexpr const ConfigField& config_field(Member ConfigRecord::*member) {
   throw "no such field";  // unreachable for the record's members; fails a constant evaluation
 }
 
-// The program's one record.
-extern ConfigRecord config;
+// Where the settings came from: the name the file was found under, which a
+// save writes back, and who could use the file loaded, which the saved file
+// gets whatever stands at the name by the time of the save.
+struct ConfigSource {
+  std::string path;
+  game_files::FileAccess access;
+};
 
-// Fills the record from CONFIG10.VZ and gives true, or gives false when there is
-// no such file. A failure while reading is left pending for the next checked
-// step; one while opening ends the program through run_time_error.
-bool load_config(ConfigRecord& record);
+// A failure met while reading the file, reported when setup draws its title.
+struct ReadFailure {
+  int error = 0;  // 0: none
+  std::string reason{};
+};
 
-// Writes the record's fourteen fields to CONFIG10.VZ, replacing it
-// atomically; a failure ends the program through run_time_error.
-void save_config(const ConfigRecord& record);
+// What a load gives: no file at all (found false), or the settings read,
+// their source and any failure met on the way.
+struct LoadedConfig {
+  bool found = false;
+  ConfigRecord record{};
+  ConfigSource source{};
+  ReadFailure failure{};
+};
+
+// Reads CONFIG10.VZ. A failure to open it (other than there being no file)
+// ends the program through run_time_error.
+LoadedConfig load_config();
+
+// Writes the record's fourteen fields to the source's file, replacing it
+// atomically with the source's access; a failure ends the program through
+// run_time_error.
+void save_config(const ConfigSource& source, const ConfigRecord& record);
 
 // The file's bytes for a record: fourteen lines ended by CR LF.
 std::string config_file_text(const ConfigRecord& r);

@@ -48,10 +48,13 @@ void show_missing_file_message() {
   console::write_line_unchecked();
 }
 
-void write_game_title() {
+// The game's title on a cleared screen. A failure met while reading the
+// file is reported here, where the title would have stood.
+void write_game_title(const ReadFailure& failure = {}) {
   console::clear_screen();
   set_text_color(Colour::light_red);
   console::goto_xy(29, 9);
+  if (failure.error != 0) console::run_time_error(failure.error, failure.reason);
   console::write_line("Vornaheim: Skarnvel");
 }
 
@@ -73,8 +76,8 @@ void write_heading(int x, std::string_view text) {
 
 }  // namespace
 
-void show_title_screen() {
-  write_game_title();
+void show_title_screen(const ReadFailure& failure) {
+  write_game_title(failure);
   write_heading(21, "Configuration Set-Up for Version 1.0");
   console::goto_xy(console::screen_columns, console::screen_rows);
   console::read_key();
@@ -97,14 +100,15 @@ void show_completion_screen() {
 }
 
 void run_setup() {
-  if (!load_config(config)) {
+  LoadedConfig loaded = load_config();
+  if (!loaded.found) {
     show_missing_file_message();
     return;
   }
-  show_title_screen();
+  show_title_screen(loaded.failure);
   console::clear_screen();
-  run_main_menu(config);
-  save_config(config);
+  run_main_menu(loaded.record);
+  save_config(loaded.source, loaded.record);
   show_completion_screen();
 }
 

@@ -5,8 +5,11 @@
 namespace setup {
 
 struct ConfigRecord;
+struct ReadFailure;
 
-void show_title_screen();                   // draws the title and waits for one key
+// Draws the title and waits for one key; a failure left by reading the file
+// ends the program there instead.
+void show_title_screen(const ReadFailure& failure);
 void run_main_menu(ConfigRecord& record);   // returns when the sysop presses "0"
 void show_completion_screen();              // draws the completion screen
 

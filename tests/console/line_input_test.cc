@@ -136,18 +136,9 @@ TEST(ReadNumber, AWordThatIsNoWholeNumberIsError106) {
   }
 }
 
-TEST(Output, WriteNumberAndThePendingFailure) {
-  std::string first_row;
-  EXPECT_EQ(run_with_keys("", [&] {
-              write_number(-2147483647L - 1);
-              first_row = row(1);
-              set_pending_error(invalid_number, "a left failure");
-              goto_xy(29, 9);  // moving the cursor is no checked step
-              write_line("Vornaheim: Skarnvel");
-            }),
-            invalid_number);
-  EXPECT_EQ(first_row, "-2147483648");
-  EXPECT_EQ(row(9), std::string(28, ' ') + "Runtime error 106 at 0000:0000.");
+TEST(Output, WriteNumberWritesTheSmallestLong) {
+  EXPECT_EQ(run_with_keys("", [] { write_number(-2147483647L - 1); }), 0);
+  EXPECT_EQ(row(1), "-2147483648");
 }
 
 }  // namespace

@@ -18,23 +18,19 @@ using setup_test::TempFolder;
 using setup_test::sample_record;
 const std::string& sample = setup_test::sample_file;
 
-// Loads bytes as CONFIG10.VZ; gives the pending failure left by loading.
-int load_bytes(const std::string& bytes) {
+// Loads bytes as CONFIG10.VZ.
+LoadedConfig load_bytes(const std::string& bytes) {
   write_file("CONFIG10.VZ", bytes);
-  int pending = 0;
-  setup_test::run_with_keys("", [&] {
-    config = ConfigRecord{};
-    load_config(config);
-    pending = console::pending_error();
-  });
-  return pending;
+  LoadedConfig loaded;
+  setup_test::run_with_keys("", [&] { loaded = load_config(); });
+  return loaded;
 }
 
 struct LoadCase {
   const char* what;
   std::string bytes;
   void (*change)(ConfigRecord&);  // what differs from the sample record
-  int pending;
+  int failure;          // the error a load leaves to report at the title
   std::string saved;  // the bytes a save writes afterwards
 };
 
@@ -77,15 +73,17 @@ TEST(ConfigFile, LoadingAndSavingByTheFileRules) {
        [](ConfigRecord& r) { r.minutes_per_call = 45; }, 0, head + "45\r\n10\r\n"},
       {"an empty line 13 takes the number of line 14", head + "\r\n10\r\n",
        [](ConfigRecord& r) { r.minutes_per_call = 10; r.min_post_call_ratio = 0; }, 0, head + "10\r\n0\r\n"},
-      {"a word that is no number leaves 106 pending", head + "45min\r\n10\r\n",
+      {"a word that is no number leaves 106 to report", head + "45min\r\n10\r\n",
        [](ConfigRecord& r) { r.minutes_per_call = 0; r.min_post_call_ratio = 0; }, 106, head + "0\r\n0\r\n"},
   };
   for (const LoadCase& c : cases) {
-    EXPECT_EQ(load_bytes(c.bytes), c.pending) << c.what;
+    const LoadedConfig loaded = load_bytes(c.bytes);
+    EXPECT_TRUE(loaded.found) << c.what;
+    EXPECT_EQ(loaded.failure.error, c.failure) << c.what;
     ConfigRecord expected = sample_record();
     c.change(expected);
-    EXPECT_TRUE(config == expected) << c.what;
-    EXPECT_EQ(setup_test::run_with_keys("", [] { save_config(config); }).status, 0) << c.what;
+    EXPECT_TRUE(loaded.record == expected) << c.what;
+    EXPECT_EQ(setup_test::run_with_keys("", [&] { save_config(loaded.source, loaded.record); }).status, 0) << c.what;
     EXPECT_EQ(read_file("CONFIG10.VZ"), c.saved) << c.what;
   }
 }

@@ -63,6 +63,9 @@ bool same_screen(const console::Screen& a, const console::Screen& b) {
   return a.cursor_x == b.cursor_x && a.cursor_y == b.cursor_y && a.colour == b.colour;
 }
 
+// The record the last run_menu edited.
+ConfigRecord config;
+
 SetupRun run_menu(const MenuCase& menu, const ConfigRecord& start, const std::string& keys) {
   config = start;
   return run_with_keys(keys, [&] { menu.run(config); });
