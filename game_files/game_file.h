@@ -15,6 +15,8 @@ namespace error {
 
 // The platform's number for access denied: a file that may not be replaced.
 extern const int access_denied;
+// The platform's number for a file too large for the program to take.
+extern const int file_too_large;
 
 }  // namespace error
 

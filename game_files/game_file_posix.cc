@@ -15,6 +15,7 @@
 namespace game_files {
 
 const int error::access_denied = EACCES;
+const int error::file_too_large = EFBIG;
 
 namespace {
 

@@ -16,6 +16,7 @@
 namespace game_files {
 
 const int error::access_denied = ERROR_ACCESS_DENIED;
+const int error::file_too_large = ERROR_FILE_TOO_LARGE;
 
 namespace {
 

@@ -27,22 +27,35 @@ struct Reader {
   game_files::InputFile& file;
   const std::string& path;
   ReadFailure& failure;
+  std::uint64_t taken = 0;  // bytes taken so far
 
   void fail(int error, std::string reason) {
     if (failure.error == 0) failure = {error, std::move(reason)};
   }
 };
 
+[[noreturn]] void too_large(const std::string& path) {
+  console::run_time_error(game_files::error::file_too_large,
+                          path + ": its fourteen lines do not end within the first " +
+                              std::to_string(config_read_limit) + " bytes: not a configuration file");
+}
+
 // The next byte, not taken. The data end at the end of the file or at the
-// first Ctrl-Z, which is never taken.
+// first Ctrl-Z, which is never taken; data beyond the read limit end the
+// program.
 int peek(Reader& r) {
   if (r.failure.error != 0) return end_of_data;
   int b = r.file.peek_byte();
   if (b < 0 && r.file.error() != 0) r.fail(r.file.error(), file_failure(r.path, {r.file.error()}));
-  return b < 0 || b == ctrl_z ? end_of_data : b;
+  if (b < 0 || b == ctrl_z) return end_of_data;
+  if (r.taken >= config_read_limit) too_large(r.path);
+  return b;
 }
 
-void take(Reader& r) { r.file.next_byte(); }
+void take(Reader& r) {
+  r.file.next_byte();
+  ++r.taken;
+}
 
 // Skips up to and including the next line end: CR, CR LF or a lone LF.
 void skip_line(Reader& r) {

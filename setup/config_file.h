@@ -95,8 +95,13 @@ struct LoadedConfig {
   ReadFailure failure{};
 };
 
-// Reads CONFIG10.VZ. A failure to open it (other than there being no file)
-// ends the program through run_time_error.
+// The fourteen lines must end within the file's first bytes up to this
+// many: a real CONFIG10.VZ holds under 2 KiB, and nothing beyond is read.
+inline constexpr std::uint64_t config_read_limit = 1048576;
+
+// Reads CONFIG10.VZ. A failure to open it (other than there being no file),
+// or lines that do not end within config_read_limit bytes
+// (error::file_too_large), end the program through run_time_error.
 LoadedConfig load_config();
 
 // Writes the record's fourteen fields to the source's file, replacing it

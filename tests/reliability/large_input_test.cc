@@ -1,7 +1,7 @@
-// Very large files: a CONFIG10.VZ of 100 MB loads in memory that does not
-// grow with the file, and a 1 GB USERFILE.VZ is read only as far as record
-// 199. The times are measured and printed, not checked; the checks are that
-// the runs finish, what they write, and their peak memory.
+// Very large files: a CONFIG10.VZ is read only up to its read limit, and a
+// 1 GB USERFILE.VZ only as far as record 199. The times are measured and
+// printed, not checked; the checks are that the runs finish, what they
+// write, and their peak memory.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -50,72 +50,69 @@ std::string twelve_lines_of(const std::string& text) {
   return out;
 }
 
+constexpr long long limit = static_cast<long long>(setup::config_read_limit);
+constexpr long long terabyte = 1024 * 1024 * megabyte;
+
+// Line 1 of size letters, lines 2 to 12 empty, then "0" and "0": the file's
+// size is size + 30.
+const std::string after_line_1 = twelve_lines_of("") + "0\r\n0\r\n";
+
 struct BigConfig {
   const char* name;
   std::string head;
   char filler;
+  long long size;    // of the filler
   std::string tail;
   int status;          // what the run ends with
   std::string saved;   // the file after a run that ends with 0
 };
 
+const std::string sample = config_file_of(sample_record());
+
 const BigConfig big_configs[] = {
-    {"OneLineOfLetters", "", 'A', "", 0, std::string(40, 'A') + "\r\n" + twelve_lines_of("").substr(2) + "0\r\n0\r\n"},
-    {"OneLineOfNulBytesSparse", "", '\0', "", 0, std::string(40, '\0') + "\r\n" + twelve_lines_of("").substr(2) + "0\r\n0\r\n"},
-    {"BlanksBeforeTheNumbers", twelve_lines_of("x"), ' ', "45\r\n10\r\n", 0, twelve_lines_of("x") + "45\r\n10\r\n"},
-    {"ANumberWordOfDigits", twelve_lines_of("x"), '9', "\r\n", 106, ""},
+    // The fourteen lines end at the limit's last byte.
+    {"LinesEndingAtTheLimit", "", 'A', limit - 30, after_line_1, 0, std::string(40, 'A') + after_line_1},
+    {"ALoneCREndingAtTheLimit", "", 'A', limit - 29, after_line_1.substr(0, 29), 0,
+     std::string(40, 'A') + after_line_1},
+    // The last line end, CR LF, split by the limit.
+    {"LinesEndingOneByteBeyond", "", 'A', limit - 29, after_line_1, 27, ""},
+    {"OneSparseLineOf15TiB", "", '\0', 15 * terabyte, "", 27, ""},
+    {"BlanksBeforeTheNumbers", twelve_lines_of("x"), ' ', 100 * megabyte, "45\r\n10\r\n", 27, ""},
+    {"ANumberWordOfDigits", twelve_lines_of("x"), '9', 100 * megabyte, "\r\n", 27, ""},
+    // What follows the fourteenth line is never read.
+    {"ASampleFollowedBy100MB", sample, 'A', 100 * megabyte, "", 0, sample},
+    {"ASampleFollowedBy15TiBSparse", sample, '\0', 15 * terabyte, "", 0, sample},
 };
 
 void PrintTo(const BigConfig& c, std::ostream* os) { *os << c.name; }
 
-struct Measure {
-  ChildResult run;
-  std::string saved;
-  long long file_size = 0;
-};
-
-Measure run_setup_on(const BigConfig& c, long long size) {
-  Folder folder;
-  Measure m;
-  write_big_file(folder.file("CONFIG10.VZ"), c.head, c.filler, size, c.tail);
-  m.file_size = static_cast<long long>(c.head.size() + c.tail.size()) + size;
-  m.run = run_child(SETUP_BINARY, folder.path, {.input = "x0", .timeout = std::chrono::seconds(240)});
-  // A file that is not saved keeps its size; a saved one is small.
-  std::optional<std::string> now = c.status == 0 ? read_file(folder.file("CONFIG10.VZ")) : std::nullopt;
-  m.saved = now.value_or("");
-  if (c.status != 0) {
-    EXPECT_EQ(static_cast<long long>(std::filesystem::file_size(folder.file("CONFIG10.VZ"))), m.file_size);
-  }
-  EXPECT_EQ(unexpected_entries(folder.path, {"CONFIG10.VZ"}), "");
-  return m;
-}
-
 class HugeConfig : public ::testing::TestWithParam<BigConfig> {};
 
-TEST_P(HugeConfig, LoadsInMemoryThatDoesNotGrowWithTheFile) {
+// Lines that do not end within the read limit end setup before its title
+// with error 27 and nothing written; a file whose lines end in time loads
+// and saves whatever follows them.
+TEST_P(HugeConfig, IsReadOnlyUpToTheLimit) {
   const BigConfig& c = GetParam();
-  const long long sizes[] = {1 * megabyte, 10 * megabyte, 100 * megabyte};
-  std::vector<Measure> measures;
-  for (long long size : sizes) {
-    measures.push_back(run_setup_on(c, size));
-    const Measure& m = measures.back();
-    std::printf("%s, %lld MB: %s in %.2f s (%.2f s CPU), peak memory %ld kB\n", c.name, size / megabyte,
-                describe(m.run).c_str(), m.run.wall_seconds, m.run.cpu_seconds, m.run.max_rss_kb);
-    ASSERT_FALSE(m.run.timed_out) << c.name << " " << size;
-    EXPECT_TRUE(m.run.exited) << describe(m.run);
-    EXPECT_EQ(m.run.status, c.status) << m.run.output;
-    if (c.status == 0) {
-      EXPECT_EQ(m.saved, c.saved) << escaped(m.saved);
-    } else {
-      EXPECT_EQ(reported_error(m.run.output), c.status) << m.run.output;
-    }
+  Folder folder;
+  write_big_file(folder.file("CONFIG10.VZ"), c.head, c.filler, c.size, c.tail);
+  const long long file_size = static_cast<long long>(c.head.size() + c.tail.size()) + c.size;
+  const ChildResult run =
+      run_child(SETUP_BINARY, folder.path, {.input = "x0", .timeout = std::chrono::seconds(60), .error_apart = true});
+  std::printf("%s: %s in %.3f s (%.3f s CPU), peak memory %ld kB\n", c.name, describe(run).c_str(), run.wall_seconds,
+              run.cpu_seconds, run.max_rss_kb);
+  ASSERT_TRUE(run.exited) << describe(run);
+  EXPECT_EQ(run.status, c.status) << run.output;
+  if (c.status == 0) {
+    EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), c.saved);
+  } else {
+    EXPECT_EQ(run.output, "Runtime error 027 at 0000:0000.\n");  // no title screen
+    EXPECT_EQ(run.error, "setup: CONFIG10.VZ: its fourteen lines do not end within the first 1048576 bytes: "
+                         "not a configuration file\n");
+    EXPECT_EQ(static_cast<long long>(std::filesystem::file_size(folder.file("CONFIG10.VZ"))), file_size);
   }
-  const long long growth = measures.back().run.max_rss_kb - measures.front().run.max_rss_kb;
-  std::printf("%s: peak memory grows by %lld kB from 1 MB to 100 MB; %.1f s per 100 MB\n", c.name, growth,
-              measures.back().run.wall_seconds);
-  EXPECT_LT(growth, 8 * 1024) << "peak memory grows with the file";
+  EXPECT_EQ(unexpected_entries(folder.path, {"CONFIG10.VZ"}), "");
   if (!sanitized) {
-    EXPECT_LT(measures.back().run.max_rss_kb, 30 * 1024);
+    EXPECT_LT(run.max_rss_kb, 30 * 1024);
   }
 }
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "console/console.h"
+#include "game_files/game_file.h"
 #include "setup/screens.h"
 #include "setup_run.h"
 
@@ -86,6 +88,28 @@ TEST(ConfigFile, LoadingAndSavingByTheFileRules) {
     EXPECT_EQ(setup_test::run_with_keys("", [&] { save_config(loaded.source, loaded.record); }).status, 0) << c.what;
     EXPECT_EQ(read_file("CONFIG10.VZ"), c.saved) << c.what;
   }
+}
+
+// A file of size bytes: line 1 of letters, lines 2 to 12 empty, then 0 and 0.
+std::string lines_of_size(std::size_t size) {
+  std::string lines(size - 30, 'A');
+  for (int i = 0; i < 12; ++i) lines += "\r\n";
+  return lines + "0\r\n0\r\n";
+}
+
+TEST(ConfigFile, LinesThatDoNotEndWithinTheReadLimitEndTheLoadAsTooLarge) {
+  TempFolder folder;
+  const LoadedConfig at_limit = load_bytes(lines_of_size(config_read_limit));
+  EXPECT_EQ(at_limit.failure.error, 0);
+  EXPECT_EQ(at_limit.record.hours_between_calls, std::string(40, 'A'));
+  write_file("CONFIG10.VZ", lines_of_size(config_read_limit + 1));
+  setup_test::SetupRun run = setup_test::run_setup_with_keys("x0");
+  EXPECT_EQ(run.status, game_files::error::file_too_large);
+  EXPECT_TRUE(run.waits.empty());  // no title screen
+  char report[48];
+  std::snprintf(report, sizeof report, "Runtime error %03d at 0000:0000.", run.status);  // 027, or 223 on Windows
+  EXPECT_EQ(setup_test::trimmed_row(run.last, 1), report);
+  EXPECT_EQ(read_file("CONFIG10.VZ"), lines_of_size(config_read_limit + 1));
 }
 
 TEST(ConfigFile, AMissingFileGivesTheMessageAndCreatesNothing) {
