@@ -15,6 +15,7 @@
 namespace game_files {
 
 const int error::access_denied = 13;
+const int error::file_too_large = 27;
 
 namespace {
 
