@@ -60,10 +60,4 @@ void screen_rub_out(Screen& s) {
   s.cells[s.cursor_y - 1][s.cursor_x - 1] = Cell{' ', s.colour};
 }
 
-std::string_view row_text(const Screen& s, int y, char (&buffer)[screen_columns + 1]) {
-  for (int x = 0; x < screen_columns; ++x) buffer[x] = static_cast<char>(s.cells[y - 1][x].ch);
-  buffer[screen_columns] = '\0';
-  return std::string_view(buffer, screen_columns);
-}
-
 }  // namespace console

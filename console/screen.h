@@ -45,7 +45,5 @@ int window_top(const Screen& s, int rows);
 
 // Cell (x, y), both 1-based.
 inline const Cell& cell_at(const Screen& s, int x, int y) { return s.cells[y - 1][x - 1]; }
-// The 80 characters of row y (1-based), copied into buffer.
-std::string_view row_text(const Screen& s, int y, char (&buffer)[screen_columns + 1]);
 
 }  // namespace console

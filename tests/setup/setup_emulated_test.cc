@@ -76,10 +76,8 @@ struct Write {
 // The screen's first row that is not blank, without its blanks around.
 std::string first_row(const console::Screen& s) {
   for (int y = 1; y <= console::screen_rows; ++y) {
-    char buffer[console::screen_columns + 1];
-    std::string row(console::row_text(s, y, buffer));
-    const std::size_t start = row.find_first_not_of(' ');
-    if (start != std::string::npos) return row.substr(start, row.find_last_not_of(' ') + 1 - start);
+    const std::string row = render_check::trimmed_row(s, y);
+    if (!row.empty()) return row.substr(row.find_first_not_of(' '));
   }
   return "";
 }
