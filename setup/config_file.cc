@@ -83,7 +83,10 @@ bool is_separator(int b) { return b >= 0 && b <= 32; }
 
 constexpr std::size_t shown_word_max = 20;
 
-std::int16_t read_number_field(Reader& r) {
+// The number of line, 1 to 14, whose field is f.
+int line_of(const ConfigField& f) { return static_cast<int>(&f - config_fields) + 1; }
+
+std::int16_t read_number_field(Reader& r, const ConfigField& f) {
   int b = peek(r);
   while (b != end_of_data && is_separator(b)) {
     take(r);
@@ -99,7 +102,8 @@ std::int16_t read_number_field(Reader& r) {
   }
   std::optional<std::int16_t> value = console::word_value(word);
   if (!value) {
-    r.fail(game_files::error::invalid_number, r.path + ": \"" + console::printable(shown) + "\" is not a whole number");
+    r.fail(game_files::error::invalid_number, r.path + " line " + std::to_string(line_of(f)) + ", " + f.name + ": \"" +
+                                                  console::printable(shown) + "\" is not a whole number");
     return 0;
   }
   skip_line(r);  // the word may end at the line end itself
@@ -109,7 +113,7 @@ std::int16_t read_number_field(Reader& r) {
 void read_fields(Reader& r, ConfigRecord& c) {
   for (const ConfigField& f : config_fields) {
     if (f.text != nullptr) c.*f.text = read_text_field(r, f.max);
-    else c.*f.number = read_number_field(r);
+    else c.*f.number = read_number_field(r, f);
   }
 }
 

@@ -33,7 +33,8 @@ struct ConfigRecord {
 };
 
 // One line of the file: a text of at most max characters, or a whole number
-// (number set, text null, max 0).
+// (number set, text null, max 0). The name is the setting's as its menu
+// shows it.
 struct ConfigField {
   const char* name;
   std::string ConfigRecord::*text;
@@ -43,20 +44,20 @@ struct ConfigField {
 
 // The file's lines in order; the loader, the saver and the menus all go by it.
 inline constexpr ConfigField config_fields[] = {
-    {"hours between calls", &ConfigRecord::hours_between_calls, nullptr, 40},
-    {"new users validated", &ConfigRecord::new_users_validated, nullptr, 1},
-    {"quick login", &ConfigRecord::quick_login, nullptr, 1},
-    {"staff room password", &ConfigRecord::staff_room_password, nullptr, 20},
-    {"access password", &ConfigRecord::access_password, nullptr, 10},
-    {"sysop password", &ConfigRecord::sysop_password, nullptr, 10},
-    {"files path", &ConfigRecord::files_path, nullptr, 40},
-    {"messages path", &ConfigRecord::messages_path, nullptr, 40},
-    {"com port", &ConfigRecord::com_port, nullptr, 40},
-    {"max baud rate", &ConfigRecord::max_baud_rate, nullptr, 40},
-    {"sysop handle", &ConfigRecord::sysop_handle, nullptr, 40},
-    {"complex name", &ConfigRecord::complex_name, nullptr, 40},
-    {"minutes per call", nullptr, &ConfigRecord::minutes_per_call, 0},
-    {"min post call ratio", nullptr, &ConfigRecord::min_post_call_ratio, 0},
+    {"Hours Between Calls", &ConfigRecord::hours_between_calls, nullptr, 40},
+    {"New Users Auto-Validated", &ConfigRecord::new_users_validated, nullptr, 1},
+    {"Use QUICK-LOGIN at load-up", &ConfigRecord::quick_login, nullptr, 1},
+    {"Remote Pswrd (Staff Room)", &ConfigRecord::staff_room_password, nullptr, 20},
+    {"1st Password", &ConfigRecord::access_password, nullptr, 10},
+    {"2nd Password", &ConfigRecord::sysop_password, nullptr, 10},
+    {"Path/Dir of Files", &ConfigRecord::files_path, nullptr, 40},
+    {"Path/Dir of Messages", &ConfigRecord::messages_path, nullptr, 40},
+    {"Com Port", &ConfigRecord::com_port, nullptr, 40},
+    {"Maximum Baud Rate", &ConfigRecord::max_baud_rate, nullptr, 40},
+    {"System Operator's Handle", &ConfigRecord::sysop_handle, nullptr, 40},
+    {"Name of Complex Building", &ConfigRecord::complex_name, nullptr, 40},
+    {"Minutes/Time per call", nullptr, &ConfigRecord::minutes_per_call, 0},
+    {"Minimum Post/Call Ratio", nullptr, &ConfigRecord::min_post_call_ratio, 0},
 };
 
 // The field of a member, for tables that name fields by member.

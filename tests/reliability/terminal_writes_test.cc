@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OnTheTerminal{"ShortPlayerFile", &bulletin_files, "USERFILE.VZ", std::string(35199, '\0'), 100,
                                     "bulletin: USERFILE.VZ holds 199 of the 200 records it needs"},
                       OnTheTerminal{"NumberLineIsNoNumber", &setup_files, "CONFIG10.VZ",
-                                    config_with_minutes("45min"), 106, "setup: CONFIG10.VZ: \"45min\" is not a whole number"}),
+                                    config_with_minutes("45min"), 106, "setup: CONFIG10.VZ line 13, Minutes/Time per call: \"45min\" is not a whole number"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

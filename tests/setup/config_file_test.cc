@@ -112,6 +112,18 @@ TEST(ConfigFile, LinesThatDoNotEndWithinTheReadLimitEndTheLoadAsTooLarge) {
   EXPECT_EQ(read_file("CONFIG10.VZ"), lines_of_size(config_read_limit + 1));
 }
 
+// A bad number line's reason names the setting as the sysop knows it.
+TEST(ConfigFile, EachSettingIsNamedAsItsMenuShowsIt) {
+  std::string menus;
+  for (const menu_screens::Screen& s :
+       {menu_screens::passwords_menu("", ""), menu_screens::paths_menu("", ""), menu_screens::modem_menu("", ""),
+        menu_screens::misc_menu({})})
+    for (const menu_screens::Row& row : s.rows)
+      for (const menu_screens::Piece& piece : row.pieces) menus += piece.text + "\n";
+  for (const ConfigField& f : config_fields)
+    EXPECT_NE(menus.find(" " + std::string(f.name) + " "), std::string::npos) << f.name;
+}
+
 TEST(ConfigFile, AMissingFileGivesTheMessageAndCreatesNothing) {
   TempFolder folder;
   setup_test::SetupRun run = setup_test::run_setup_with_keys("0");
