@@ -26,6 +26,10 @@ void fill_queue() {
       case terminal::Wait::interrupted:  // requests and redraws are seen above
         break;
       case terminal::Wait::end_of_input:
+        // As the break key, with a reason: a log must say why nothing was saved.
+        state.reason = "the key input ended: nothing saved (run " +
+                       (program_name().empty() ? std::string("it") : program_name()) +
+                       " in a terminal; with ssh, use ssh -t)";
         break_program();
     }
   }

@@ -328,6 +328,20 @@ TEST_P(RunTimeError, EndsWithItsStatusAndOneLineOfReason) {
 INSTANTIATE_TEST_SUITE_P(Table, RunTimeError, ::testing::ValuesIn(failings),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Keys that end before the sysop left (standard input at its end, as with
+// ssh without -t) end setup as the break key does, and the log says why.
+TEST(EndOfKeys, EndsLikeTheBreakKeyWithAReason) {
+  for (const char* keys : {"x", "x1"}) {
+    Failing f{.name = "EndOfKeys", .program = "setup", .keys = keys};
+    const Outcome o = run_failing(f, true);
+    ASSERT_TRUE(o.run.exited) << describe(o.run);
+    EXPECT_EQ(o.run.status, 255) << keys;
+    EXPECT_NE(o.run.output.find("^C\n"), std::string::npos) << escaped(o.run.output);
+    EXPECT_EQ(o.run.error, "setup: the key input ended: nothing saved (run setup in a terminal; with ssh, use ssh -t)\n");
+    EXPECT_EQ(o.changes, "") << keys;
+  }
+}
+
 // With both on one pipe, the reason comes last, right after the report (the
 // rows with a report on standard output).
 class ReasonAfterReport : public ::testing::TestWithParam<Failing> {};
