@@ -101,6 +101,7 @@ void run_time_error(int e, std::string_view reason) {
   state.reason = reason;
   char report[48];
   std::snprintf(report, sizeof report, "Runtime error %03d at 0000:0000.", e);
+  plain_leave_line();  // in a log, the report stands on a line of its own
   put_text(report);
   put_line_end();
   end_program(e);

@@ -208,7 +208,7 @@ TEST(BulletinProgram, KeepsTheOldBulletinWholeWhenTheNewOneCannotBeWritten) {
   const ChildResult run = run_in(folder, {.file_size_limit = 1000});
   EXPECT_EQ(run.status, 101);
   const std::regex report(
-      "Reading USERFILE\\.VZ\nCreating VZBG10\\.TXT\n1 2 3 4 5 Runtime error 101 at 0000:0000\\.\n");
+      "Reading USERFILE\\.VZ\nCreating VZBG10\\.TXT\n1 2 3 4 5 \nRuntime error 101 at 0000:0000\\.\n");
   EXPECT_TRUE(std::regex_match(run.output, report)) << run.output;
   EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")), old_bulletin);
   EXPECT_EQ(test_support::entries_of(folder.path), (std::vector<std::string>{"USERFILE.VZ", "VZBG10.TXT"}));
