@@ -34,5 +34,7 @@ std::string usage(const std::string& name) {
 
 int main(int argc, char** argv) {
   return console::program_main(
-      argc, argv, {.default_name = "bulletin", .version = TOOLS_VERSION, .usage = usage, .program = bulletin::run_bulletin, .keys = console::KeyInput::none});
+      argc, argv,
+      {.default_name = "bulletin", .version = TOOLS_VERSION, .copyright = TOOLS_COPYRIGHT, .licence = TOOLS_LICENCE,
+       .usage = usage, .program = bulletin::run_bulletin, .keys = console::KeyInput::none});
 }

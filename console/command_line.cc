@@ -24,7 +24,8 @@ int program_main(int argc, const char* const* argv, const ProgramInfo& info) {
     case Command::help:
       return print_text(info.usage(program_name()));
     case Command::version:
-      return print_text(program_name() + " " + info.version + "\n");
+      return print_text(program_name() + " " + info.version + "\n" + info.copyright + "\n" + info.licence +
+                        ": free to use, copy, change and share. There is NO WARRANTY.\n");
     case Command::run:
       break;
   }

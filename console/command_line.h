@@ -18,11 +18,14 @@ enum class Command { run, help, version };
 Command command_of(int argc, const char* const* argv);
 
 // What a program's main does: takes its name from argv[0] (default_name
-// when there is none), prints the usage or the version when the command
-// line asks for them, and otherwise runs program on the console.
+// when there is none), prints the usage or the version (with the copyright
+// and the licence) when the command line asks for them, and otherwise runs
+// program on the console.
 struct ProgramInfo {
   const char* default_name;
   const char* version;
+  const char* copyright;  // the licence's copyright line
+  const char* licence;    // the licence's name
   std::string (*usage)(const std::string& name);
   std::function<void()> program;
   KeyInput keys = KeyInput::read;

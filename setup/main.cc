@@ -31,5 +31,7 @@ std::string usage(const std::string& name) {
 
 int main(int argc, char** argv) {
   return console::program_main(
-      argc, argv, {.default_name = "setup", .version = TOOLS_VERSION, .usage = usage, .program = setup::run_setup});
+      argc, argv,
+      {.default_name = "setup", .version = TOOLS_VERSION, .copyright = TOOLS_COPYRIGHT, .licence = TOOLS_LICENCE,
+       .usage = usage, .program = setup::run_setup});
 }

@@ -80,7 +80,12 @@ TEST_P(InformationSwitch, PrintsOnlyAndTouchesNothing) {
   EXPECT_EQ(differences(before, snapshot(folder.path)), "");
 
   if (option == "--version") {
-    EXPECT_EQ(run.output, name + " " + PROJECT_VERSION_TEXT + "\n");
+    // The version, then the copyright and the licence, as GNU tools give them.
+    const std::vector<std::string> lines = lines_of(run.output);
+    ASSERT_EQ(lines.size(), 3u) << run.output;
+    EXPECT_EQ(lines[0], name + " " + PROJECT_VERSION_TEXT);
+    EXPECT_EQ(lines[1], "Copyright (c) 2026 the Skarnvel sysop tools authors");
+    EXPECT_EQ(lines[2], "MIT License: free to use, copy, change and share. There is NO WARRANTY.");
     return;
   }
   const std::vector<std::string> lines = lines_of(run.output);
