@@ -74,8 +74,9 @@ std::string group_name(std::uint32_t gid) { return name_in("/etc/group", gid); }
 int give_access(int fd, const FileAccess& access, Cause& cause) {
   cause = Cause::system;
   if (int err = give_owner(fd, access, cause)) return err;
-  if (fchmod(fd, access.mode & 0777u) != 0) return errno;
   return give_acl(fd, access.acl);
 }
+
+int give_bits(int fd, const FileAccess& access) { return fchmod(fd, access.mode & 0777u) == 0 ? 0 : errno; }
 
 }  // namespace game_files::posix

@@ -166,6 +166,7 @@ class Replacement {
   std::string final_name_;     // the name replaced, within the folder
   std::string temp_name_;
   std::string pending_;        // bytes not yet written
+  FileAccess access_{};        // the new file's, whose bits it gets last (POSIX)
   int error_ = 0;
   Failure failure_{};
 };

@@ -155,8 +155,8 @@ int Replacement::begin(const std::string& path, const FileAccess& keep) {
   Cause cause = Cause::system;
   if (int err = check_replaceable(place, old, cause)) return fail(err, cause);
   const FileAccess& access = keep.known ? keep : old;
-  // Given an access, the file is private until it has it; a new bulletin
-  // gets what any new file gets there.
+  // Given an access, the file is private until it has its ACL, and gets its
+  // bits last; a new bulletin gets what any new file gets there.
   int fd = -1;
   if (int err = posix::create_temporary(place.folder, place.name, access.known ? 0600 : 0666, fd, temp_name_))
     return fail(err);
@@ -167,6 +167,7 @@ int Replacement::begin(const std::string& path, const FileAccess& keep) {
   int err = holder_ == no_handle ? errno : 0;
   cause = Cause::system;
   if (err == 0 && access.known) err = posix::give_access(fd, access, cause);
+  access_ = access;
   if (err == 0) return 0;
   abandon();
   if (cause == Cause::owner_not_given) return fail(err, cause, posix::user_name(access.owner));
@@ -191,6 +192,8 @@ int Replacement::flush() {
 
 int Replacement::commit() {
   int err = flush();
+  // The bits before the sync, so that they reach the disk with the data.
+  if (err == 0 && access_.known) err = posix::give_bits(fd_of(file_), access_);
   if (err == 0 && fsync(fd_of(file_)) != 0) err = write_error(errno);  // a full disk may show only here
   if (::close(fd_of(file_)) != 0 && err == 0) err = write_error(errno);
   file_ = no_handle;

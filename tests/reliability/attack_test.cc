@@ -58,31 +58,6 @@ const char* const setup_title = "Configuration Set-Up for Version 1.0";
 
 void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
-// ---- ACLs in the kernel's binary form ------------------------------------
-
-enum AclTag : std::uint16_t { user_obj = 1, user = 2, group_obj = 4, group = 8, mask = 0x10, other = 0x20 };
-
-struct AclEntry {
-  AclTag tag;
-  std::uint16_t perm;  // 4 read, 2 write, 1 execute
-  std::uint32_t id = 0xffffffff;
-};
-
-// The entries must come in the kernel's order: owner, users, owning group,
-// groups, mask, others.
-std::string acl_bytes(const std::vector<AclEntry>& entries) {
-  std::string out = {2, 0, 0, 0};
-  auto put = [&](std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
-  };
-  for (const AclEntry& e : entries) {
-    put(e.tag, 2);
-    put(e.perm, 2);
-    put(e.id, 4);
-  }
-  return out;
-}
-
 // ---- The tree ------------------------------------------------------------
 
 struct Tree {

@@ -32,6 +32,19 @@ std::string hex(const std::string& bytes) {
 
 }  // namespace
 
+std::string acl_bytes(const std::vector<AclEntry>& entries) {
+  std::string out = {2, 0, 0, 0};
+  auto put = [&](std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  for (const AclEntry& e : entries) {
+    put(e.tag, 2);
+    put(e.perm, 2);
+    put(e.id, 4);
+  }
+  return out;
+}
+
 Snapshot snapshot(const std::string& folder) {
   Snapshot s;
   for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {

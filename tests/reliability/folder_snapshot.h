@@ -1,11 +1,14 @@
 // A snapshot of a test folder (kinds, modes, owners, content, link targets,
-// ACLs) to compare what a run left with what was there before it. POSIX only.
+// ACLs) to compare what a run left with what was there before it, and ACLs
+// in the kernel's form to set. POSIX only.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace reliability {
 
@@ -24,6 +27,19 @@ struct Entry {
 // The names of the ACLs' extended attributes.
 inline const char* const access_acl = "system.posix_acl_access";
 inline const char* const default_acl = "system.posix_acl_default";
+
+// An ACL entry, for an ACL in the kernel's binary form.
+enum AclTag : std::uint16_t { user_obj = 1, user = 2, group_obj = 4, group = 8, mask = 0x10, other = 0x20 };
+
+struct AclEntry {
+  AclTag tag;
+  std::uint16_t perm;  // 4 read, 2 write, 1 execute
+  std::uint32_t id = 0xffffffff;
+};
+
+// The value of an ACL attribute. The entries must come in the kernel's
+// order: owner, users, owning group, groups, mask, others.
+std::string acl_bytes(const std::vector<AclEntry>& entries);
 
 using Snapshot = std::map<std::string, Entry>;
 
