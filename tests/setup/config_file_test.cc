@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "setup/screens.h"
 #include "setup_run.h"
+#include "tests/support/fake_terminal.h"
 
 namespace setup {
 namespace {
@@ -87,6 +88,31 @@ TEST(ConfigFile, LoadingAndSavingByTheFileRules) {
     EXPECT_TRUE(config == expected) << c.what;
     EXPECT_EQ(setup_test::run_with_keys("", [] { save_config(config); }).status, 0) << c.what;
     EXPECT_EQ(read_file("CONFIG10.VZ"), c.saved) << c.what;
+  }
+}
+
+// A number line that is no number ends the run with 106 at the title; the
+// reason line quotes the word's first 20 characters.
+TEST(ConfigFile, TheReasonQuotesTheStartOfAWordThatIsNoNumber) {
+  TempFolder folder;
+  struct ReasonCase {
+    const char* what;
+    std::string word;
+    std::string quoted;
+  };
+  const std::string twenty = "1234567890123456789x";
+  const ReasonCase cases[] = {
+      {"a short word", "45min", "45min"},
+      {"twenty characters", twenty, twenty},
+      {"twenty-one characters", twenty + "y", twenty},
+      {"a word of 5,000 characters", twenty + std::string(4980, 'y'), twenty},
+  };
+  for (const ReasonCase& c : cases) {
+    const std::string file = test_support::sample_config_file({{12, c.word}});
+    write_file("CONFIG10.VZ", file);
+    EXPECT_EQ(setup_test::run_setup_with_keys("x0").status, 106) << c.what;
+    EXPECT_EQ(fake_terminal::error_output(), "CONFIG10.VZ: \"" + c.quoted + "\" is not a whole number\n") << c.what;
+    EXPECT_EQ(read_file("CONFIG10.VZ"), file) << c.what;
   }
 }
 
