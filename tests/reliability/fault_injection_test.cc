@@ -1,7 +1,8 @@
 // Failed file and output steps: whatever fails while setup saves
 // CONFIG10.VZ or bulletin writes VZBG10.TXT, the old file stays whole, no
 // temporary file is left, and the exit status is the number the run-time
-// error report shows.
+// error report shows. A read of the player file that comes short changes
+// nothing.
 #include <gtest/gtest.h>
 
 #include <cerrno>
