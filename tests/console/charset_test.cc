@@ -68,6 +68,10 @@ TEST(TerminalCharset, ACodePage437TerminalIsToldByTermWhateverTheLocale) {
       {"syncterm", "C.UTF-8", Charset::cp437},
       {"syncterm-256color", "en_US.UTF-8", Charset::cp437},
       {"SYNCTERM", "", Charset::cp437},  // a telnet terminal type, in capitals
+      {"ANSI", "C.UTF-8", Charset::cp437},
+      {"ANSI-BBS", "en_US.UTF-8", Charset::cp437},
+      {"PCANSI", "", Charset::cp437},
+      {"ANSI.SYS", "C.UTF-8", Charset::cp437},
       {"ansi", "de_DE.ISO-8859-1", Charset::cp437},
       {"ansi-bbs", "C.UTF-8", Charset::cp437},
       {"ansi-mono", "ru_RU.KOI8-R", Charset::cp437},
@@ -98,6 +102,7 @@ TEST(TerminalCharset, TheLocaleNameGivesTheCharsetInAnySpelling) {
       {"xx_YY.UTF-8@euro", Charset::utf8}, {"de_DE.ISO-8859-1", Charset::latin1},
       {"de_DE.iso88591", Charset::latin1}, {"de_DE.ISO8859-1", Charset::latin1},
       {"de_DE.ISO_8859-1", Charset::latin1}, {"de_DE.latin1", Charset::latin1},
+      {"de_DE.LATIN1", Charset::latin1},   {"fr_FR.LATIN9", Charset::latin9},
       {"fr_FR.ISO-8859-15@euro", Charset::latin9}, {"fr_FR.iso885915", Charset::latin9},
       {"ru_RU.KOI8-R", Charset::koi8r},    {"ru_RU.koi8r", Charset::koi8r},
       {"en_US.IBM437", Charset::cp437},    {"en_US.cp437", Charset::cp437},

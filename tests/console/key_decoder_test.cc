@@ -76,6 +76,12 @@ TEST(KeyDecoder, TerminalSequencesGiveThePcKeys) {
       {"unknown CSI letter dropped", "\x1b[2;3;4Jx", {'x'}},
       {"[ after a parameter ends the CSI, no Linux console key", "\x1b[1[Ax", {'A', 'x'}},
       {"a space as intermediate byte stays inside the CSI", "\x1b[1 qx", {'x'}},
+      // A byte that cannot be part of a CSI ends it unfinished and counts as itself.
+      {"Enter inside a CSI", "\x1b[1\r", {13}},
+      {"Ctrl-C inside a CSI", "\x1b[2;\x03x", {3, 'x'}},
+      {"Esc inside a CSI starts the next sequence", "\x1b[1\x1b[A", {0, 72}},
+      {"Backspace inside a CSI", "\x1b[1\x7f", {8}},
+      {"UTF-8 inside a CSI", "\x1b[\xc3\xa9", {0x82}},
       {"mouse-like CSI dropped", "\x1b[<0;10;5Mx", {'x'}},
       {"bracketed paste marks dropped", "\x1b[200~hi\x1b[201~", {'h', 'i'}},
       {"device attributes answer dropped", "\x1b[?1;2cx", {'x'}},

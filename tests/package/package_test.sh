@@ -202,23 +202,35 @@ bulletin_shape() {
 check "VZBG10.TXT has 69 lines ended by CR LF, a form feed first" bulletin_shape "$game/VZBG10.TXT"
 
 # The example cron line as cron runs it (the command after the five time
-# fields, "\%" made "%", given to sh), in a game folder of its own where
-# ./bulletin is the installed program: a dated line, then the bulletin.
+# fields, "\%" made "%", given to sh in the account's home folder), in a
+# game folder of its own where ./bulletin is the installed program. Run
+# twice, the second time on a player file cut short: each run adds a dated
+# line, the program's output and its status (0, then 100) to
+# ~/log/bulletin.log, in the folder the first run makes; the game folder gets
+# the bulletin and nothing else.
 cron_game=$work/cron-game
-mkdir "$cron_game"
+cron_home=$work/cron-home
+mkdir "$cron_game" "$cron_home"
 cp "$game/USERFILE.VZ" "$cron_game/"
 ln -s "$(readlink -f "$bin/skarnvel-bulletin")" "$cron_game/bulletin"
 cron_command=$(grep -v '^#' "$doc/examples/skarnvel-bulletin.cron" | grep . | head -n 1 |
   sed -e 's/^\([^ ]* \)\{5\}//' -e 's/\\%/%/g' -e "s|/bbs/doors/skarnvel|$cron_game|")
 status=0
-(cd / && sh -c "$cron_command") || status=$?
+(cd "$cron_home" && HOME=$cron_home sh -c "$cron_command") || status=$?
+check "the example cron line writes the bulletin" cmp "$cron_game/VZBG10.TXT" "$work/reference/VZBG10.TXT"
+truncate -s 100 "$cron_game/USERFILE.VZ"
+(cd "$cron_home" && HOME=$cron_home sh -c "$cron_command") || status=$?
 cron_log_ok() {
-  sed -n 1p "$1" | grep -qxE '[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}' &&
-    shows_progress "$1"
+  local dated='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}'
+  [ "$(grep -cxE "$dated" "$1")" -eq 2 ] && sed -n 1p "$1" | grep -qxE "$dated" &&
+    [ "$(grep -c '^Reading USERFILE.VZ' "$1")" -eq 2 ] && grep -q '^Creating VZBG10.TXT' "$1" &&
+    grep -q '^bulletin: USERFILE.VZ holds 0 of the 200 records it needs$' "$1" &&
+    [ "$(grep -x 'status [0-9]*' "$1" | tr '\n' ' ')" = "status 0 status 100 " ] && tail -n 1 "$1" | grep -qx 'status 100'
 }
-check "the example cron line ends with status 0 and writes the bulletin" \
-  cmp "$cron_game/VZBG10.TXT" "$work/reference/VZBG10.TXT"
-check "the example cron line logs a dated line and the progress lines to bulletin.log" cron_log_ok "$cron_game/bulletin.log"
+check "the example cron line logs each run's date, output and status to ~/log/bulletin.log" \
+  cron_log_ok "$cron_home/log/bulletin.log"
+check "the example cron line writes nothing else in the game folder" \
+  test "$(LC_ALL=C ls -A "$cron_game" | tr '\n' ' ')" = "USERFILE.VZ VZBG10.TXT bulletin "
 [ $status -eq 0 ] || { failed=$((failed + 1)); echo "FAILED: the example cron line ended with status $status"; }
 
 # setup in a folder without CONFIG10.VZ: the message, status 0, nothing made.

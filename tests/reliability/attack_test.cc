@@ -618,7 +618,8 @@ struct ClosedCase {
   Program program;
   std::vector<int> closed;
   int status;
-  bool saves;  // the replaced file ends holding the new content
+  bool saves;              // the replaced file ends holding the new content
+  bool disk_full = false;  // the temporary's first write finds the disk full
 };
 
 void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
@@ -631,7 +632,12 @@ TEST_P(ClosedDescriptors, AreOpenedOnTheNullDevice) {
   Folder folder;
   prepare(c, folder);
   // setup's keys would save, but it reads none: it meets the end of its input.
-  const ChildResult run = run_child(c.program, folder.path, {.input = c.input, .timeout = timeout, .closed = row.closed});
+  // A failed run's reason line, with nowhere to go, lands in no file.
+  const std::vector<std::string> env =
+      row.disk_full ? shim_env("match=" + c.temp_match + ";op=write;nth=1;errno=" + std::to_string(ENOSPC))
+                    : std::vector<std::string>{};
+  const ChildResult run =
+      run_child(c.program, folder.path, {.input = c.input, .env = env, .timeout = timeout, .closed = row.closed});
   EXPECT_FALSE(run.timed_out) << "still running after " << timeout.count() << " s, killed; output:\n" << run.output;
   EXPECT_TRUE(run.exited && run.status == row.status) << describe(run) << ", expected exit " << row.status
                                                       << "; output:\n" << run.output;
@@ -642,7 +648,9 @@ INSTANTIATE_TEST_SUITE_P(
     StandardDescriptors, ClosedDescriptors,
     ::testing::Values(ClosedCase{"SetupWithoutInput", Program::setup, {0}, 255, false},
                       ClosedCase{"BulletinWithoutOutput", Program::bulletin, {1}, 0, true},
-                      ClosedCase{"BulletinWithoutOutputOrErrors", Program::bulletin, {1, 2}, 0, true}),
+                      ClosedCase{"BulletinWithoutOutputOrErrors", Program::bulletin, {1, 2}, 0, true},
+                      ClosedCase{"BulletinWithoutErrorsOnAFullDisk", Program::bulletin, {2}, 101, false, true},
+                      ClosedCase{"SetupWithoutErrorsOnAFullDisk", Program::setup, {2}, 101, false, true}),
     [](const ::testing::TestParamInfo<ClosedCase>& info) { return std::string(info.param.name); });
 
 // ---- Runs killed in the middle of a save -----------------------------------

@@ -1,7 +1,8 @@
 // Failed file and output steps: whatever fails while setup saves
 // CONFIG10.VZ or bulletin writes VZBG10.TXT, the old file stays whole, no
 // temporary file is left, and the exit status is the number the run-time
-// error report shows.
+// error report shows. A read of the player file that comes short changes
+// nothing.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -162,6 +163,53 @@ TEST_P(SaveFaults, AFileSizeLimitAtEveryByteOfTheNewFile) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, SaveFaults, ::testing::Values("setup", "bulletin"),
                          [](const auto& info) { return info.param; });
+
+// The reads in the shim's log, in order: the offset and the length asked for.
+std::vector<std::pair<long long, long long>> reads_in(const std::string& log) {
+  std::vector<std::pair<long long, long long>> reads;
+  for (const std::string& line : lines_of(log)) {
+    std::istringstream words(line);
+    std::string op;
+    long long offset = 0, length = 0;
+    if (words >> op >> offset >> length && op == "read") reads.emplace_back(offset, length);
+  }
+  return reads;
+}
+
+// A read of the player file that gives only half of what was asked, as the
+// system may: bulletin asks for the rest of that record, and for nothing
+// more, and writes the same bulletin.
+TEST(ShortRead, OfAPlayerRecordIsFollowedByAReadOfTheRestOfIt) {
+  const SaveCase& c = bulletin_files();
+  std::vector<std::pair<long long, long long>> whole;
+  {
+    Folder folder;
+    prepare(c, folder);
+    const std::string log = folder.path + ".log";
+    ChildResult run = run_child(c.program, folder.path, {.env = shim_env("match=USERFILE.VZ;log=" + log)});
+    ASSERT_TRUE(run.exited && run.status == 0) << describe(run) << "\n" << run.output;
+    whole = reads_in(read_file(log).value_or(""));
+    std::remove(log.c_str());
+  }
+  ASSERT_EQ(whole.size(), 199u) << "bulletin reads records 1 to 199, one read each";
+  for (const std::size_t nth : {1u, 2u, 100u, 199u}) {
+    Folder folder;
+    prepare(c, folder);
+    const std::string log = folder.path + ".log";
+    ChildResult run = run_child(c.program, folder.path,
+                                {.env = shim_env("match=USERFILE.VZ;op=read;errno=0;nth=" + std::to_string(nth) + ";log=" + log)});
+    const std::string log_text = read_file(log).value_or("");
+    std::remove(log.c_str());
+    const std::string where = "read " + std::to_string(nth) + " short";
+    ASSERT_NE(log_text.find("inject read " + std::to_string(nth) + " 0"), std::string::npos) << where << ": not injected";
+    EXPECT_TRUE(run.exited && run.status == 0) << where << ": " << describe(run) << "\n" << run.output;
+    EXPECT_EQ(check_saved(c, folder), "") << where;
+    std::vector<std::pair<long long, long long>> expected = whole;
+    const auto [offset, length] = whole[nth - 1];
+    expected.insert(expected.begin() + static_cast<long>(nth), {offset + length / 2, length - length / 2});
+    EXPECT_EQ(reads_in(log_text), expected) << where;
+  }
+}
 
 // Standard output that cannot be written: the run ends with a run-time
 // error, not with a signal, and no file is touched.

@@ -12,7 +12,8 @@
 //               and renameat2) or read (also pread); none: only log
 //   nth=N       the Nth call of op on the files fails (counted from 1)
 //   errno=E     the error it fails with; errno=0 with op=write writes only
-//               half of the bytes (a short write) and succeeds
+//               half of the bytes (a short write) and succeeds, with op=read
+//               reads only half of the bytes asked for (a short read)
 //   log=PATH    every call on the files appends "OP N" (its number), and
 //               the failed one "inject OP N E"; reads append
 //               "read OFFSET LENGTH"
@@ -230,10 +231,15 @@ bool count_call(Op op) {
 }
 
 // Reads are logged with their offset, not counted like the other calls;
-// true when this one is to fail (it logs "inject read N E").
-bool read_fails() {
+// true when this one is to fail (it logs "inject read N E"). A short read
+// chosen instead halves len.
+bool read_fails(size_t& len) {
   if (settings.op != op_read || ++calls[op_read] != settings.nth) return false;
   log_line("inject read", calls[op_read], settings.error, 0, 2);
+  if (settings.error == 0) {
+    if (len > 1) len /= 2;
+    return false;
+  }
   errno = settings.error;
   return true;
 }
@@ -321,7 +327,7 @@ ssize_t read(int fd, void* data, size_t len) {
   if (fd_matches(fd)) {
     log_line("read", lseek(fd, 0, SEEK_CUR), static_cast<long long>(len), 0, 2);
     hold_first_read();
-    if (read_fails()) return -1;
+    if (read_fails(len)) return -1;
   }
   return real(fd, data, len);
 }
@@ -331,7 +337,7 @@ ssize_t pread(int fd, void* data, size_t len, off_t offset) {
   if (fd_matches(fd)) {
     log_line("read", offset, static_cast<long long>(len), 0, 2);
     hold_first_read();
-    if (read_fails()) return -1;
+    if (read_fails(len)) return -1;
   }
   return real(fd, data, len, offset);
 }
@@ -341,7 +347,7 @@ ssize_t pread64(int fd, void* data, size_t len, off_t offset) {
   if (fd_matches(fd)) {
     log_line("read", offset, static_cast<long long>(len), 0, 2);
     hold_first_read();
-    if (read_fails()) return -1;
+    if (read_fails(len)) return -1;
   }
   return real(fd, data, len, offset);
 }

@@ -9,6 +9,7 @@
 #include "game_files/game_file.h"
 #include "setup/screens.h"
 #include "setup_run.h"
+#include "tests/support/fake_terminal.h"
 
 namespace setup {
 namespace {
@@ -122,6 +123,33 @@ TEST(ConfigFile, EachSettingIsNamedAsItsMenuShowsIt) {
       for (const menu_screens::Piece& piece : row.pieces) menus += piece.text + "\n";
   for (const ConfigField& f : config_fields)
     EXPECT_NE(menus.find(" " + std::string(f.name) + " "), std::string::npos) << f.name;
+}
+
+// A number line that is no number ends the run with 106 at the title; the
+// reason line quotes the word's first 20 characters.
+TEST(ConfigFile, TheReasonQuotesTheStartOfAWordThatIsNoNumber) {
+  TempFolder folder;
+  struct ReasonCase {
+    const char* what;
+    std::string word;
+    std::string quoted;
+  };
+  const std::string twenty = "1234567890123456789x";
+  const ReasonCase cases[] = {
+      {"a short word", "45min", "45min"},
+      {"twenty characters", twenty, twenty},
+      {"twenty-one characters", twenty + "y", twenty},
+      {"a word of 5,000 characters", twenty + std::string(4980, 'y'), twenty},
+  };
+  for (const ReasonCase& c : cases) {
+    const std::string file = test_support::sample_config_file({{12, c.word}});
+    write_file("CONFIG10.VZ", file);
+    EXPECT_EQ(setup_test::run_setup_with_keys("x0").status, 106) << c.what;
+    EXPECT_EQ(fake_terminal::error_output(),
+              "CONFIG10.VZ line 13, Minutes/Time per call: \"" + c.quoted + "\" is not a whole number\n")
+        << c.what;
+    EXPECT_EQ(read_file("CONFIG10.VZ"), file) << c.what;
+  }
 }
 
 TEST(ConfigFile, AMissingFileGivesTheMessageAndCreatesNothing) {
