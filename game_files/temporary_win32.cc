@@ -1,40 +1,16 @@
 #include "game_files/temporary_win32.h"
 
-#include <random>
-#include <string_view>
-
 #include "game_files/path_win32.h"
+#include "game_files/temporary_name.h"
+#include "utf16/utf16_win32.h"
 
 namespace game_files::win32 {
-namespace {
-
-constexpr wchar_t temporary_letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t temporary_suffix = 6;
-
-// Whether name is a temporary file's name for the file called final_name:
-// "." + final_name + "." + six ASCII letters or digits.
-bool is_temporary_name(std::wstring_view name, std::wstring_view final_name) {
-  if (name.size() != final_name.size() + 2 + temporary_suffix || name[0] != L'.' ||
-      name[final_name.size() + 1] != L'.')
-    return false;
-  if (CompareStringOrdinal(name.data() + 1, static_cast<int>(final_name.size()), final_name.data(),
-                           static_cast<int>(final_name.size()), TRUE) != CSTR_EQUAL)
-    return false;
-  for (wchar_t c : name.substr(final_name.size() + 2))
-    if (!(c >= L'A' && c <= L'Z') && !(c >= L'a' && c <= L'z') && !(c >= L'0' && c <= L'9')) return false;
-  return true;
-}
-
-}  // namespace
 
 int create_temporary(const std::wstring& final_path, HANDLE& file, std::wstring& temp_path) {
-  std::random_device entropy;
   std::wstring folder = folder_of(final_path);
-  std::wstring name = final_path.substr(folder.size());
+  std::string name = utf16::narrow(final_path.substr(folder.size()));
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::wstring candidate = folder + L"." + name + L".";
-    for (std::size_t i = 0; i < temporary_suffix; ++i)
-      candidate += temporary_letters[entropy() % (sizeof temporary_letters / sizeof temporary_letters[0] - 1)];
+    std::wstring candidate = folder + utf16::wide(new_temporary_name(name));
     file = CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
     if (file != INVALID_HANDLE_VALUE) {
@@ -58,12 +34,13 @@ void remove_stale_temporaries(const std::wstring& final_path) {
   std::wstring folder = folder_of(final_path);
   std::wstring final_name = final_path.substr(folder.size());
   if (final_name.empty()) return;
+  const std::string final_utf8 = utf16::narrow(final_name);
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileExW((folder + L"." + final_name + L".*").c_str(), FindExInfoBasic, &found,
                                    FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    if (!is_temporary_name(found.cFileName, final_name) ||
+    if (!is_temporary_name(utf16::narrow(found.cFileName), final_utf8, NameCase::ascii_folded) ||
         (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)))
       continue;
     std::wstring path = folder + found.cFileName;

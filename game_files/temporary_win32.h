@@ -1,7 +1,7 @@
 // The temporary file a replacement is written to, beside the file it
-// replaces: ".NAME.XXXXXX", shared with no one for as long as its writer
-// holds it open, so that a copy left by a killed run can be told from a
-// live one. Windows only.
+// replaces (named as temporary_name.h says), shared with no one for as long
+// as its writer holds it open, so that a copy left by a killed run can be
+// told from a live one. Windows only.
 #pragma once
 
 #include <windows.h>
