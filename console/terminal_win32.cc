@@ -19,6 +19,7 @@
 #include "console/terminal.h"
 #include "console/windows_keys.h"
 #include "game_files/error_numbers.h"
+#include "utf16/utf16_win32.h"
 
 namespace console::terminal {
 
@@ -102,14 +103,6 @@ LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
-std::wstring wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
 // Draws on a screen buffer of its own, as large as the visible window;
 // without one the output is written as plain lines.
 void start_drawing() {
@@ -162,7 +155,7 @@ void carry_last_screen_over() {
 }
 
 int write_console(HANDLE h, std::string_view bytes) {
-  std::wstring text = wide(bytes);
+  std::wstring text = utf16::wide(bytes);
   const wchar_t* p = text.data();
   std::size_t left = text.size();
   while (left > 0) {

@@ -7,24 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
-#include <string_view>
 
+#include "game_files/temporary_name.h"
 #include "game_files/trusted_path_posix.h"
 
 namespace game_files::posix {
 namespace {
-
-constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t random_letters = 6;
-
-std::string prefix_of(const std::string& final_name) { return "." + final_name + "."; }
-
-bool is_temporary_name(std::string_view name, const std::string& final_name) {
-  const std::string prefix = prefix_of(final_name);
-  return name.size() == prefix.size() + random_letters && name.substr(0, prefix.size()) == prefix &&
-         name.substr(prefix.size()).find_first_not_of(letters) == std::string_view::npos;
-}
 
 bool lock(int fd) {
   int result;
@@ -43,10 +31,8 @@ bool still_named(int folder, const std::string& name, int fd) {
 }  // namespace
 
 int create_temporary(int folder, const std::string& final_name, mode_t mode, int& fd, std::string& temp_name) {
-  std::random_device entropy;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = prefix_of(final_name);
-    for (std::size_t i = 0; i < random_letters; ++i) name += letters[entropy() % letters.size()];
+    const std::string name = new_temporary_name(final_name);
     int file = open_retrying(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
     if (file < 0 && errno == EEXIST) continue;
     if (file < 0) return errno;
@@ -72,7 +58,7 @@ void remove_stale_temporaries(int folder, const std::string& final_name) {
   }
   while (dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (!is_temporary_name(name, final_name)) continue;
+    if (!is_temporary_name(name, final_name, NameCase::exact)) continue;
     int fd = -1;
     struct stat st;
     if (open_regular(folder, name, O_RDONLY, fd, st) != 0) continue;

@@ -1,7 +1,7 @@
 // The temporary file a replacement is written to, beside the file it
-// replaces: ".NAME.XXXXXX", locked for as long as its writer holds it open,
-// so that a copy left by a killed run can be told from a live one. POSIX
-// only.
+// replaces (named as temporary_name.h says), locked for as long as its
+// writer holds it open, so that a copy left by a killed run can be told
+// from a live one. POSIX only.
 #pragma once
 
 #include <sys/types.h>

@@ -229,38 +229,44 @@ TEST_F(GameFile, TheNewFileGetsTheKeptAccessWithoutSetIdBits) {
 }
 
 // A temporary file nobody holds open is a killed run's and goes; one whose
-// lock is held belongs to a live run and stays, as do other names.
+// lock is held belongs to a live run and stays, as do other names: the
+// sysop's own files and those of the form an older version used.
 TEST_F(GameFile, StaleCopiesGoAndLiveOnesStay) {
   write_file("CONFIG10.VZ", "config");
-  write_file(".CONFIG10.VZ.Stale1", "passwords");
-  write_file(".CONFIG10.VZ.Live22", "passwords");
-  write_file(".CONFIG10.VZ.short", "not ours");
-  write_file(".CONFIG10.VZ.old-v1", "not ours: a character no temporary has");
-  write_file("_CONFIG10.VZ.Stale3", "not ours: another first character");
-  write_file(".VZBG10.TXT.Other1", "another file's");
-  fs::create_directory(".CONFIG10.VZ.Folder");  // named like one, but no file
-  const int live = ::open(".CONFIG10.VZ.Live22", O_RDONLY);
+  write_file(".CONFIG10.VZ.vztmp-Stale1abcd", "passwords");
+  write_file(".CONFIG10.VZ.vztmp-Live22abcd", "passwords");
+  const char* const kept[] = {
+      ".CONFIG10.VZ.backup",              // the sysop's
+      ".CONFIG10.VZ.OLD001",              // an older version's form
+      ".CONFIG10.VZ.vztmp-short",         // too short
+      ".CONFIG10.VZ.vztmp-old-v1abcd",    // a character no temporary has
+      ".config10.vz.vztmp-Stale3abcd",    // another name here, where case counts
+      "_CONFIG10.VZ.vztmp-Stale4abcd",    // another first character
+      ".VZBG10.TXT.vztmp-Other1abcd",     // another file's
+  };
+  for (const char* name : kept) write_file(name, "not ours");
+  fs::create_directory(".CONFIG10.VZ.vztmp-Folder1abc");  // named like one, but no file
+  const int live = ::open(".CONFIG10.VZ.vztmp-Live22abcd", O_RDONLY);
   ASSERT_GE(live, 0);
   ASSERT_EQ(flock(live, LOCK_EX), 0);
   remove_stale_copies("CONFIG10.VZ");
-  EXPECT_FALSE(fs::exists(".CONFIG10.VZ.Stale1"));
-  EXPECT_TRUE(fs::exists(".CONFIG10.VZ.Live22"));
-  for (const char* kept : {".CONFIG10.VZ.short", ".CONFIG10.VZ.old-v1", "_CONFIG10.VZ.Stale3", ".VZBG10.TXT.Other1",
-                           ".CONFIG10.VZ.Folder"})
-    EXPECT_TRUE(fs::exists(kept)) << kept;
+  EXPECT_FALSE(fs::exists(".CONFIG10.VZ.vztmp-Stale1abcd"));
+  EXPECT_TRUE(fs::exists(".CONFIG10.VZ.vztmp-Live22abcd"));
+  EXPECT_TRUE(fs::is_directory(".CONFIG10.VZ.vztmp-Folder1abc"));
+  for (const char* name : kept) EXPECT_EQ(read_file(name), "not ours") << name;
   // A replacement removes the stale copies of its file when it begins, and
   // its own temporary is live until it is in place.
-  write_file(".CONFIG10.VZ.Stale2", "passwords");
+  write_file(".CONFIG10.VZ.vztmp-Stale2abcd", "passwords");
   Replacement r;
   ASSERT_EQ(r.begin("CONFIG10.VZ"), 0);
-  EXPECT_FALSE(fs::exists(".CONFIG10.VZ.Stale2"));
+  EXPECT_FALSE(fs::exists(".CONFIG10.VZ.vztmp-Stale2abcd"));
   remove_stale_copies("CONFIG10.VZ");
-  EXPECT_EQ(entries(), 8);
+  EXPECT_EQ(entries(), 11);
   ASSERT_EQ(r.commit(), 0);
   EXPECT_EQ(read_file("CONFIG10.VZ"), "");
   close(live);
   remove_stale_copies("CONFIG10.VZ");
-  EXPECT_EQ(entries(), 6);
+  EXPECT_EQ(entries(), 9);
 }
 
 int open_descriptors() {
@@ -309,9 +315,9 @@ TEST_F(GameFile, NoStepLeavesADescriptorOpen) {
          EXPECT_EQ(r.begin("DANGLING"), error::access_denied);
        }},
       {"stale copies removed", [] {
-         write_file(".VZBG10.TXT.Stale1", "x");
+         write_file(".VZBG10.TXT.vztmp-Stale1abcd", "x");
          remove_stale_copies("VZBG10.TXT");
-         EXPECT_FALSE(fs::exists(".VZBG10.TXT.Stale1"));
+         EXPECT_FALSE(fs::exists(".VZBG10.TXT.vztmp-Stale1abcd"));
        }},
   };
   for (const Step& step : steps) {

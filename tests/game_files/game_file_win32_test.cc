@@ -340,7 +340,7 @@ TEST_F(GameFileWin32, ALinkInAFolderOthersMayChangeIsNotFollowed) {
   for (const Case& c : {Case{false, 0}, Case{true, error::access_denied}}) {
     SCOPED_TRACE(c.others_may_change ? "others may change the folder" : "only its owner may");
     write_file("real\\CONFIG10.VZ", "old\r\n");
-    write_file("real\\.CONFIG10.VZ.k1LLed", "left by a killed run");
+    write_file("real\\.CONFIG10.VZ.vztmp-k1LLed0000", "left by a killed run");
     if (c.others_may_change) open_to_everyone(L"shared");
     InputFile in;
     EXPECT_EQ(in.open("shared\\game\\CONFIG10.VZ"), c.expected);
@@ -351,9 +351,9 @@ TEST_F(GameFileWin32, ALinkInAFolderOthersMayChangeIsNotFollowed) {
     remove_stale_copies("shared\\game\\CONFIG10.VZ");
     EXPECT_EQ(replace("shared\\game\\CONFIG10.VZ", "new\r\n"), c.expected);
     EXPECT_EQ(read_file("real\\CONFIG10.VZ"), c.expected == 0 ? "new\r\n" : "old\r\n");
-    const std::vector<std::string> followed{"CONFIG10.VZ"}, untouched{".CONFIG10.VZ.k1LLed", "CONFIG10.VZ"};
+    const std::vector<std::string> followed{"CONFIG10.VZ"}, untouched{".CONFIG10.VZ.vztmp-k1LLed0000", "CONFIG10.VZ"};
     EXPECT_EQ(entries_of("real"), c.expected == 0 ? followed : untouched);
-    DeleteFileW(L"real\\.CONFIG10.VZ.k1LLed");
+    DeleteFileW(L"real\\.CONFIG10.VZ.vztmp-k1LLed0000");
   }
 }
 
@@ -362,14 +362,18 @@ TEST_F(GameFileWin32, ALinkInAFolderOthersMayChangeIsNotFollowed) {
 // still writing, a file another program holds open, and every other name
 // stay.
 TEST_F(GameFileWin32, StaleTemporaryFilesAreRemovedAndALiveOneStays) {
-  const std::vector<std::string> stale = {".CONFIG10.VZ.a1B2c3", ".config10.vz.ZZZZZZ", ".CONFIG10.VZ.000000"};
+  const std::vector<std::string> stale = {".CONFIG10.VZ.vztmp-a1B2c3D4e5", ".config10.vz.VZTMP-ZZZZZZZZZZ",
+                                          ".CONFIG10.VZ.vztmp-0000000000"};
   const std::vector<std::string> others = {
-      ".CONFIG10.VZ.abc12",   // five letters
-      ".CONFIG10.VZ.abc1234",  // seven
-      ".CONFIG10.VZ.ab-12c",   // not a letter or digit
-      "CONFIG10.VZ.abc123",    // no leading dot
-      ".VZBG10.TXT.abc123",    // another file's
-      "..CONFIG10.VZ.abc123",
+      ".CONFIG10.VZ.backup",               // the sysop's
+      ".CONFIG10.VZ.OLD001",               // an older version's form
+      ".CONFIG10.VZ.abc123",               // an older version's form
+      ".CONFIG10.VZ.vztmp-abc123456",      // nine letters
+      ".CONFIG10.VZ.vztmp-abc12345678",    // eleven
+      ".CONFIG10.VZ.vztmp-ab-1234567",     // not a letter or digit
+      "CONFIG10.VZ.vztmp-abc1234567",      // no leading dot
+      ".VZBG10.TXT.vztmp-abc1234567",      // another file's
+      "..CONFIG10.VZ.vztmp-abc1234567",
   };
   for (bool by_a_save : {false, true}) {
     SCOPED_TRACE(by_a_save ? "by the next save" : "by remove_stale_copies");
@@ -378,16 +382,16 @@ TEST_F(GameFileWin32, StaleTemporaryFilesAreRemovedAndALiveOneStays) {
     write_file("CONFIG10.VZ", "old\r\n");
     for (const std::string& name : stale) write_file(name, "stale");
     for (const std::string& name : others) write_file(name, "other");
-    ASSERT_TRUE(CreateDirectoryW(L".CONFIG10.VZ.folder", nullptr));
-    write_file(".CONFIG10.VZ.inUse1", "held");
-    HANDLE held = CreateFileW(L".CONFIG10.VZ.inUse1", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_TRUE(CreateDirectoryW(L".CONFIG10.VZ.vztmp-folder0000", nullptr));
+    write_file(".CONFIG10.VZ.vztmp-inUse10000", "held");
+    HANDLE held = CreateFileW(L".CONFIG10.VZ.vztmp-inUse10000", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
     Replacement live;
     ASSERT_EQ(live.begin("CONFIG10.VZ"), 0);  // removes the stale ones itself
     std::vector<std::string> expected = others;
-    expected.insert(expected.end(), {"CONFIG10.VZ", ".CONFIG10.VZ.folder", ".CONFIG10.VZ.inUse1"});
+    expected.insert(expected.end(), {"CONFIG10.VZ", ".CONFIG10.VZ.vztmp-folder0000", ".CONFIG10.VZ.vztmp-inUse10000"});
     std::sort(expected.begin(), expected.end());
     std::vector<std::string> now = entries_of(".");
     std::vector<std::string> live_names;
@@ -423,17 +427,17 @@ TEST_F(GameFileWin32, StaleTemporaryFilesAreRemovedAndALiveOneStays) {
 TEST_F(GameFileWin32, StaleTemporaryFilesThroughALinkAreThoseBesideTheFileItLeadsTo) {
   ASSERT_TRUE(CreateDirectoryW(L"real", nullptr));
   write_file("real\\CONFIG10.VZ", "old\r\n");
-  write_file("real\\.CONFIG10.VZ.s7aLe1", "stale");
+  write_file("real\\.CONFIG10.VZ.vztmp-s7aLe10000", "stale");
   write_file("victim", "not ours");
   Links links;
   ASSERT_TRUE(links.make("real/CONFIG10.VZ", "CONFIG10.VZ"));
-  ASSERT_TRUE(links.make("../victim", "real/.CONFIG10.VZ.l1nked"));
+  ASSERT_TRUE(links.make("../victim", "real/.CONFIG10.VZ.vztmp-l1nked0000"));
   remove_stale_copies("CONFIG10.VZ");
-  EXPECT_EQ(entries_of("real"), (std::vector<std::string>{".CONFIG10.VZ.l1nked", "CONFIG10.VZ"}));
+  EXPECT_EQ(entries_of("real"), (std::vector<std::string>{".CONFIG10.VZ.vztmp-l1nked0000", "CONFIG10.VZ"}));
   EXPECT_EQ(read_file("real\\CONFIG10.VZ"), "old\r\n");
   EXPECT_EQ(read_file("victim"), "not ours");
   EXPECT_TRUE(leads_elsewhere("CONFIG10.VZ"));
-  EXPECT_TRUE(leads_elsewhere("real\\.CONFIG10.VZ.l1nked"));
+  EXPECT_TRUE(leads_elsewhere("real\\.CONFIG10.VZ.vztmp-l1nked0000"));
 }
 
 }  // namespace

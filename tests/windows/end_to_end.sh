@@ -2,7 +2,8 @@
 # End to end under wine: the Windows programs against the Linux ones on the
 # same inputs. Same game files byte for byte, same screen text (the Windows
 # one with CR LF line ends), same exit status; a save and a bulletin through a
-# symbolic link write the file it leads to and leave the link; and on
+# symbolic link write the file it leads to and leave the link; the sysop's
+# own files beside the game's stay at every start; and on
 # Windows, a read-only or unshared CONFIG10.VZ is left whole with the right
 # error number, and bulletin runs without any standard handle.
 #
@@ -141,6 +142,44 @@ run_both setup 'x21D:\\X\r0'
 same_status "setup, input ends before the save" 255
 same_file "setup, input ends before the save" CONFIG10.VZ
 same_screen_text "setup, input ends before the save"
+
+# The sysop's own files named like the game's (".CONFIG10.VZ.backup") and an
+# older version's temporary files (".CONFIG10.VZ.OLD001") stay at every
+# start; a killed run's temporary file of the file a program replaces goes.
+sysop_files() {
+  demo_files "$1"
+  for name in .CONFIG10.VZ.backup .VZBG10.TXT.backup .CONFIG10.VZ.OLD001; do printf 'kept by the sysop\r\n' >"$1/$name"; done
+  for name in .CONFIG10.VZ.vztmp-k1LLed0000 .VZBG10.TXT.vztmp-k1LLed0000; do printf 'killed\r\n' >"$1/$name"; done
+}
+# Usage: sysop_files_stay WHAT REMOVED [WRITTEN]: the killed run's temporary
+# REMOVED went, the game file WRITTEN is new, every other file stays.
+sysop_files_stay() {
+  local what=$1 removed=$2 written=${3:-} side got wanted name ok=1
+  wanted=$(printf '%s\n' .CONFIG10.VZ.OLD001 .CONFIG10.VZ.backup .CONFIG10.VZ.vztmp-k1LLed0000 .VZBG10.TXT.backup \
+    .VZBG10.TXT.vztmp-k1LLed0000 CONFIG10.VZ USERFILE.VZ $written | grep -vx -- "$removed" | LC_ALL=C sort | tr '\n' ' ')
+  for side in lin win; do
+    got=$(cd "$work/$side" && ls -A | grep -v '^out.txt$\|^err.txt$' | LC_ALL=C sort | tr '\n' ' ')
+    [ "$got" = "$wanted" ] || { fail "$what ($side): files left: '$got', expected '$wanted'"; ok=0; }
+    for name in .CONFIG10.VZ.backup .VZBG10.TXT.backup .CONFIG10.VZ.OLD001; do
+      [ "$(cat "$work/$side/$name" 2>/dev/null)" = $'kept by the sysop\r' ] || { fail "$what ($side): $name changed"; ok=0; }
+    done
+  done
+  [ "$ok" = 1 ] && pass "$what: the sysop's files stay on both, the killed run's $removed went"
+}
+fresh sysop_files
+run_both setup 'x'
+same_status "setup started, input ends at the main menu" 255
+sysop_files_stay "setup started, input ends at the main menu" .CONFIG10.VZ.vztmp-k1LLed0000
+fresh sysop_files
+run_both setup 'x0'
+same_status "setup, a save beside the sysop's files" 0
+same_file "setup, a save beside the sysop's files" CONFIG10.VZ
+sysop_files_stay "setup, a save beside the sysop's files" .CONFIG10.VZ.vztmp-k1LLed0000
+fresh sysop_files
+run_both bulletin ""
+same_status "bulletin beside the sysop's files" 0
+same_file "bulletin beside the sysop's files" VZBG10.TXT
+sysop_files_stay "bulletin beside the sysop's files" .VZBG10.TXT.vztmp-k1LLed0000 VZBG10.TXT
 
 # A number that is no number: error 106, nothing saved.
 fresh demo_files

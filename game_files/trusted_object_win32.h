@@ -1,0 +1,25 @@
+// Whom a file or folder may be trusted from on Windows: its owner is the
+// running user, the Administrators group or SYSTEM, and its access list
+// lets no one else change it in a given way. Windows only; used to decide
+// which links may be followed.
+#pragma once
+
+#include <windows.h>
+
+namespace game_files::win32 {
+
+// Rights on a folder that let their holder put another entry in the place
+// of one in it, or give itself such rights.
+constexpr ACCESS_MASK folder_changing_rights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | WRITE_DAC |
+                                               WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+// Rights on a link that let their holder rewrite where it leads (setting a
+// reparse point takes write-data or write-attributes access), or give itself
+// such rights.
+constexpr ACCESS_MASK link_changing_rights =
+    FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+
+// Whether the object open in h (with READ_CONTROL) has a trusted owner and
+// grants no one else any of rights; false when that cannot be read.
+bool trusted_object(HANDLE h, ACCESS_MASK rights);
+
+}  // namespace game_files::win32
