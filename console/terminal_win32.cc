@@ -19,7 +19,7 @@
 #include "console/terminal.h"
 #include "console/windows_keys.h"
 #include "game_files/error_numbers.h"
-#include "utf16/utf16_win32.h"
+#include "game_files/utf16_win32.h"
 
 namespace console::terminal {
 

@@ -14,7 +14,7 @@
 #include "game_files/path_win32.h"
 #include "game_files/temporary_win32.h"
 #include "game_files/trusted_path_win32.h"
-#include "utf16/utf16_win32.h"
+#include "game_files/utf16_win32.h"
 
 namespace game_files {
 

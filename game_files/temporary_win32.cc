@@ -2,7 +2,7 @@
 
 #include "game_files/path_win32.h"
 #include "game_files/temporary_name.h"
-#include "utf16/utf16_win32.h"
+#include "game_files/utf16_win32.h"
 
 namespace game_files::win32 {
 
