@@ -431,8 +431,10 @@ std::vector<Attack> replacement_rows() {
                     },
                     .status = 13, .message = refused, .runner = alice});
 
-    // A hard link to a set-user-ID program: the new file is a file of its
-    // own without the set-ID bits, and the program stays as it was.
+    // A hard link to a set-user-ID program, where the system stops links to
+    // files their maker may not read and write (as here): the new file is a
+    // file of its own without the set-ID bits, and the program stays as it
+    // was.
     rows.push_back({.name = "HardLinkToASetUserIdFile" + s, .program = p,
                     .build = [p, name](const Tree& t) {
                       t.shared_game();
@@ -451,7 +453,8 @@ std::vector<Attack> replacement_rows() {
                       ASSERT_EQ(stat(t.at(name).c_str(), &a), 0);
                       ASSERT_EQ(stat(t.at("bin/tool").c_str(), &b), 0);
                       EXPECT_NE(a.st_ino, b.st_ino) << "still the set-user-ID program's file";
-                    }});
+                    },
+                    .proc = Proc::hard_links_stopped});
   }
   return rows;
 }
