@@ -15,6 +15,10 @@ std::string failure_text(std::string_view name, const Failure& failure, std::str
       return text + " is a link of another user's: not followed";
     case Cause::link_in_open_folder:
       return text + " is a link in a folder others can change: not followed";
+    case Cause::link_with_other_names:
+      return text + " is a symbolic link with other names (hard links): not followed";
+    case Cause::hard_link_in_open_folder:
+      return text + " has other names (hard links) in a folder others can change: not used";
     case Cause::link_to_nothing:
       return text + " is a link to nothing";
     case Cause::not_regular:

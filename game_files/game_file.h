@@ -47,6 +47,8 @@ enum class Cause {
   system,               // the error number says it all
   link_of_other_user,   // a link that someone else owns: not followed
   link_in_open_folder,  // a link in a folder that others may change: not followed
+  link_with_other_names,     // a link with more than one name (hard links): not followed
+  hard_link_in_open_folder,  // a game file with other names in a folder that others may change: not used
   link_to_nothing,      // a link that leads nowhere: nothing to replace
   not_regular,          // a folder, FIFO, socket or device
   read_only,            // a file that its owner may not write
@@ -73,6 +75,15 @@ std::string failure_text(std::string_view name, const Failure& failure, std::str
 // rename what is in it, so a link in such a folder may have been put there
 // by anyone. Every link of a chain is checked; folders reached without a
 // link are not. A link that may not be followed is error::access_denied.
+//
+// Hard links (POSIX): where the system lets anyone give any file another
+// name, anyone who may write a folder may put there a file they may not
+// read. A symbolic link with more than one name is never followed. A game
+// file with more than one name (the file read, and the file whose access a
+// replacement copies) is error::access_denied when its folder belongs to
+// neither the running user nor the administrator or others may write it
+// (sticky or not), unless the system stops such links
+// (/proc/sys/fs/protected_hardlinks reads 1).
 
 // The path to use for a game file in the current folder: the name itself
 // when it exists, otherwise the one entry that matches it without regard to

@@ -35,9 +35,10 @@ int write_error(int err) { return err == ENOSPC || err == EDQUOT ? error::short_
 
 // The cause of a failed walk along a path.
 Cause place_cause(int err) {
-  return err == posix::link_of_other_user    ? Cause::link_of_other_user
-         : err == posix::link_in_open_folder ? Cause::link_in_open_folder
-                                             : Cause::system;
+  return err == posix::link_of_other_user      ? Cause::link_of_other_user
+         : err == posix::link_in_open_folder   ? Cause::link_in_open_folder
+         : err == posix::link_with_other_names ? Cause::link_with_other_names
+                                               : Cause::system;
 }
 
 // A folder missing on the way or nothing at the end: no file there to read,
@@ -51,15 +52,16 @@ bool nothing_there(int err) { return err == ENOENT || err == ENOTDIR; }
 // alone. Gives the file's access when there is one.
 int check_replaceable(const posix::Place& place, FileAccess& access, Cause& cause) {
   int fd = -1;
-  struct stat st;
-  int err = posix::open_regular(place.folder, place.name, O_WRONLY, fd, st);
-  cause = err == ENOENT ? Cause::link_to_nothing : err == posix::not_regular ? Cause::not_regular : Cause::system;
+  struct stat st{};
+  int err = posix::open_regular(place.folder, place.name, O_WRONLY, fd, st, posix::HardLinks::checked);
+  cause = err == ENOENT                            ? Cause::link_to_nothing
+          : err == posix::not_regular              ? Cause::not_regular
+          : err == posix::hard_link_in_open_folder ? Cause::hard_link_in_open_folder
+                                                   : Cause::system;
   if (err == ENOENT) return place.links > 0 ? EACCES : 0;
-  if (err == posix::not_regular) return EACCES;
+  if (err < 0) return EACCES;
   // Its owner may not write it either: it is read-only, whoever runs.
-  if (err == EACCES && fstatat(place.folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
-    cause = Cause::read_only;
+  if (err == EACCES && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) cause = Cause::read_only;
   if (err != 0) return err;
   access = posix::access_of(fd, st);
   ::close(fd);
@@ -98,8 +100,9 @@ int InputFile::open(const std::string& path) {
   }
   int fd = -1;
   struct stat st;
-  int err = posix::open_regular(place.folder, place.name, O_RDONLY, fd, st);
+  int err = posix::open_regular(place.folder, place.name, O_RDONLY, fd, st, posix::HardLinks::checked);
   if (err == ENOENT || err == posix::not_regular) return no_regular_file;
+  if (err == posix::hard_link_in_open_folder) return fail(EACCES, Cause::hard_link_in_open_folder);
   if (err != 0) return fail(err);  // there, but it may not be read
   access_ = posix::access_of(fd, st);
   opened(fd);

@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -267,6 +272,192 @@ TEST_F(GameFile, StaleCopiesGoAndLiveOnesStay) {
   close(live);
   remove_stale_copies("CONFIG10.VZ");
   EXPECT_EQ(entries(), 9);
+}
+
+// A symbolic link with a second name may have been given it by anyone who
+// may write the folder, whoever made the link: it is not followed, at the
+// name or on the way, to read or to replace.
+TEST_F(GameFile, ASymbolicLinkWithOtherNamesIsNotFollowed) {
+  fs::create_directory("store");
+  write_file("store/CONFIG10.VZ", "old");
+  const std::pair<const char*, const char*> paths[] = {{"CONFIG10.VZ", "store/CONFIG10.VZ"}, {"via/CONFIG10.VZ", "store"}};
+  for (const auto& [path, target] : paths) {
+    const std::string link = fs::path(path).begin()->string();
+    ASSERT_EQ(symlink(target, link.c_str()), 0) << link;
+    ASSERT_EQ(linkat(AT_FDCWD, link.c_str(), AT_FDCWD, "second.lnk", 0), 0) << link;
+    InputFile f;
+    EXPECT_EQ(f.open(path), error::access_denied) << path;
+    EXPECT_EQ(f.failure().cause, Cause::link_with_other_names) << path;
+    Replacement r;
+    EXPECT_EQ(r.begin(path), error::access_denied) << path;
+    EXPECT_EQ(r.failure().cause, Cause::link_with_other_names) << path;
+    ASSERT_EQ(unlink("second.lnk"), 0);
+    EXPECT_EQ(f.open(path), 0) << path << ": a link with one name is followed";
+    ASSERT_EQ(unlink(link.c_str()), 0);
+  }
+  EXPECT_EQ(read_file("store/CONFIG10.VZ"), "old");
+}
+
+// What the system says of links to files their maker may not read, as a
+// child sees it in a mount namespace of its own: a file holding the text
+// bound over the setting, or none at all.
+std::vector<test_support::Mount> hard_link_setting(const std::optional<std::string>& text) {
+  if (!text) return {{"none", "/proc/sys/fs", "tmpfs"}};
+  write_file("setting", *text);
+  return {{fs::absolute("setting").string(), "/proc/sys/fs/protected_hardlinks"}};
+}
+
+// A file read or replaced in hall/ with a second name in store/: refused
+// where others may have made that name and the system does not stop them.
+TEST_F(GameFile, AFileWithOtherNamesIsUsedOnlyWhereNoOneElseCouldHaveLinkedIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "the system's setting is changed for a child in a mount namespace: needs root";
+  struct Case {
+    const char* what;
+    uid_t hall_owner;
+    mode_t hall_mode;
+    std::optional<std::string> setting;
+    bool second_name;
+    bool refused;
+  };
+  const uid_t other = test_support::mallory.uid;
+  const Case cases[] = {
+      {"one name, in a folder anyone may write", 0, 0777, "0\n", false, false},
+      {"a folder only the running user may write", 0, 0755, "0\n", true, false},
+      {"a folder the group may write", 0, 0775, "0\n", true, true},
+      {"a folder others may write", 0, 0757, "0\n", true, true},
+      {"a sticky folder anyone may write", 0, 01777, "0\n", true, true},
+      {"another account's folder", other, 0755, "0\n", true, true},
+      {"links stopped by the system", 0, 0777, "1\n", true, false},
+      {"links stopped, the setting without its line end", 0, 0777, "1", true, false},
+      {"a setting not known", 0, 0777, "2\n", true, true},
+      {"an empty setting", 0, 0777, "", true, true},
+      {"no setting to read", 0, 0777, std::nullopt, true, true},
+  };
+  fs::create_directory("store");
+  for (const Case& c : cases) {
+    fs::create_directory("hall");
+    for (const char* name : {"USERFILE.VZ", "VZBG10.TXT"}) {
+      write_file(std::string("store/") + name, "old");
+      if (c.second_name) ASSERT_EQ(link((std::string("store/") + name).c_str(), (std::string("hall/") + name).c_str()), 0);
+      else write_file(std::string("hall/") + name, "old");
+    }
+    ASSERT_EQ(chown("hall", c.hall_owner, 0), 0);
+    ASSERT_EQ(chmod("hall", c.hall_mode), 0);
+    // Bit 1: the read refused for the other names, 2: the replacement;
+    // 4: either ended in another way.
+    const ChildResult run = run_in_child({.mounts = hard_link_setting(c.setting)}, [] {
+      int found = 0;
+      InputFile f;
+      const int read = f.open("hall/USERFILE.VZ");
+      if (read == error::access_denied && f.failure().cause == Cause::hard_link_in_open_folder) found |= 1;
+      else if (read != 0) found |= 4;
+      Replacement r;
+      const int replaced = r.begin("hall/VZBG10.TXT");
+      if (replaced == error::access_denied && r.failure().cause == Cause::hard_link_in_open_folder) found |= 2;
+      else if (replaced != 0) found |= 4;
+      return found;
+    });
+    ASSERT_TRUE(run.exited) << c.what << ": " << test_support::describe(run);
+    EXPECT_EQ(run.status, c.refused ? 3 : 0) << c.what;
+    fs::remove_all("hall");
+  }
+}
+
+// Where /proc/self/fd is missing the files are opened by their name, and
+// still nothing but a regular file.
+TEST_F(GameFile, WithoutProcFilesAreOpenedByTheirName) {
+  if (geteuid() != 0) GTEST_SKIP() << "/proc is hidden for a child in a mount namespace: needs root";
+  write_file("USERFILE.VZ", "players");
+  write_file("VZBG10.TXT", "old");
+  ASSERT_EQ(mkfifo("FIFO", 0644), 0);
+  // Bit 1: the file not read, 2: not replaced, 4: the FIFO not refused.
+  const ChildResult run = run_in_child({.mounts = {{"none", "/proc/self/fd", "tmpfs"}}}, [] {
+    int failed = 0;
+    InputFile f;
+    if (f.open("USERFILE.VZ") != 0 || f.next_byte() != 'p') failed |= 1;
+    if (replace("VZBG10.TXT", "new") != 0) failed |= 2;
+    Replacement r;
+    if (f.open("FIFO") != no_regular_file || r.begin("FIFO") != error::access_denied) failed |= 4;
+    return failed;
+  });
+  ASSERT_TRUE(run.exited) << test_support::describe(run);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_file("VZBG10.TXT"), "new");
+}
+
+// A child that swaps (RENAME_EXCHANGE) the name with each of the others and
+// back, in turn, over and over, until it is killed.
+pid_t start_swapping(const char* name, const std::vector<const char*>& others) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  for (;;) {
+    for (const char* other : others) {
+      renameat2(AT_FDCWD, name, AT_FDCWD, other, RENAME_EXCHANGE);
+      renameat2(AT_FDCWD, name, AT_FDCWD, other, RENAME_EXCHANGE);
+    }
+  }
+}
+
+// The name swapped for a FIFO, or for a link to another file, while the
+// file is looked at and opened: whatever stands there at any moment,
+// neither the FIFO nor the file behind the link is ever opened.
+TEST_F(GameFile, NothingSwappedInAtTheNameIsEverOpened) {
+  ASSERT_EQ(chmod(".", 0777), 0);  // others may write here: links here are not followed
+  write_file("USERFILE.VZ", "players");
+  write_file("VZBG10.TXT", "old");
+  write_file("other", "another file");
+  ASSERT_EQ(symlink("other", "link"), 0);
+  for (const char* fifo : {"fifo.in", "fifo.out"}) {
+    ASSERT_EQ(mkfifo(fifo, 0644), 0);
+    ASSERT_EQ(link(fifo, (std::string(fifo) + ".keep").c_str()), 0);  // a name the swaps leave alone
+  }
+  // With a reader on it, an open of the FIFO for writing would succeed.
+  const int reader = ::open("fifo.out.keep", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  const char* const never[] = {"fifo.in.keep", "fifo.out.keep", "other"};
+  for (const char* name : never) ASSERT_GE(inotify_add_watch(watch, name, IN_OPEN | IN_DONT_FOLLOW), 0) << name;
+  const auto opens = [watch] {
+    int count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+      for (char* p = buffer; p < buffer + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+        if (reinterpret_cast<inotify_event*>(p)->mask & IN_OPEN) ++count;
+    return count;
+  };
+
+  std::vector<pid_t> racers;
+  for (const pid_t racer : {start_swapping("USERFILE.VZ", {"fifo.in", "link"}), start_swapping("VZBG10.TXT", {"fifo.out"})}) {
+    ASSERT_GT(racer, 0);
+    racers.push_back(racer);
+  }
+  int tries = 0, read = 0, begun = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (; tries < 5000 && std::chrono::steady_clock::now() < until; ++tries) {
+    InputFile f;
+    if (f.open("USERFILE.VZ") == 0) ++read;
+    Replacement r;  // given up: the bulletin stays where it is
+    if (r.begin("VZBG10.TXT") == 0) ++begun;
+  }
+  for (pid_t racer : racers) {
+    kill(racer, SIGKILL);
+    waitpid(racer, nullptr, 0);
+  }
+  std::printf("%d tries: %d read, %d replacements begun\n", tries, read, begun);
+  EXPECT_EQ(opens(), 0) << "a FIFO or the file behind the link was opened";
+  EXPECT_GT(read, 0);
+  EXPECT_GT(begun, 0);
+
+  // The watch sees an open when there is one.
+  for (const char* name : never) {
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << name;
+    close(fd);
+  }
+  EXPECT_EQ(opens(), 3) << "the watch missed an open";
+  close(watch);
+  close(reader);
 }
 
 int open_descriptors() {

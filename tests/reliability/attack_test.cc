@@ -1,9 +1,11 @@
 // Attacks by a second account on a game folder it may write, against root's
 // (or a member's) runs of setup and bulletin: links moved or planted at a
 // game file's name or on the way to it, a file swapped between setup's load
-// and its save, devices and FIFOs that must never be opened, the owner,
-// group, bits and ACL a replacement must keep, standard descriptors closed
-// at start, and runs killed in the middle of a save.
+// and its save, devices and FIFOs that must never be opened (also when
+// swapped in while a run looks at the name), hard links where the system
+// lets anyone link any file, the owner, group, bits and ACL a replacement
+// must keep, standard descriptors closed at start, and runs killed in the
+// middle of a save.
 //
 // The other account's steps run in a forked child that has dropped to that
 // account, so the kernel checks its permissions. Each run compares a
@@ -19,11 +21,14 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -41,6 +46,7 @@ namespace reliability {
 namespace {
 
 using test_support::Account;
+using test_support::Mount;
 using test_support::alice;
 using test_support::bbs;
 using test_support::doors;
@@ -170,6 +176,36 @@ std::string replaced(Program p) { return case_of(p).replaced; }
 
 const char* const needs_root = "the attacks of another account need root (to act as the accounts 65531-65534)";
 
+// ---- What /proc shows a run -------------------------------------------------
+
+// The system here stops links to files their maker may not read and write
+// (fs.protected_hardlinks = 1); a run sees another setting, or no /proc, in
+// a mount namespace of its own.
+enum class Proc {
+  system,
+  hard_links_stopped,    // protected_hardlinks reads "1"
+  hard_links_free,       // "0", as on older kernels and some containers
+  hard_links_unknown,    // "2": not a setting the programs know
+  no_hard_link_setting,  // /proc/sys/fs empty: the setting cannot be read
+  no_fd_folder,          // /proc/self/fd empty, as where /proc is missing
+};
+
+std::vector<Mount> mounts_for(Proc proc, const Folder& aside) {
+  auto setting = [&](const char* text) {
+    write_file(aside.file("protected_hardlinks"), text);
+    return std::vector<Mount>{{aside.file("protected_hardlinks"), "/proc/sys/fs/protected_hardlinks"}};
+  };
+  switch (proc) {
+    case Proc::system: return {};
+    case Proc::hard_links_stopped: return setting("1\n");
+    case Proc::hard_links_free: return setting("0\n");
+    case Proc::hard_links_unknown: return setting("2\n");
+    case Proc::no_hard_link_setting: return {{"none", "/proc/sys/fs", "tmpfs"}};
+    case Proc::no_fd_folder: return {{"none", "/proc/self/fd", "tmpfs"}};
+  }
+  return {};
+}
+
 // ---- The attack table ----------------------------------------------------
 
 struct Attack {
@@ -177,7 +213,7 @@ struct Attack {
   Program program;
   std::function<void(const Tree&)> build;  // the tree as the attacker leaves it before the run
   int status;
-  const char* message;               // what the output holds
+  std::string message;               // what the output holds
   bool loads = true;                 // setup: the file loads and the title shows; false when refused at the load
   std::vector<std::string> saved{};  // end holding the new content, their kind, owner, group, mode and ACL kept
   std::function<void(const Tree&, Snapshot&)> expect{};  // other changes from the snapshot before the run
@@ -185,6 +221,7 @@ struct Attack {
   std::optional<Account> runner{};                        // who runs the program; root when empty
   std::function<void(const Tree&)> between{};            // setup only: after the title shows, before the keys
   std::vector<std::string> watched{};                     // devices and FIFOs that must never be opened
+  Proc proc = Proc::system;                               // what /proc shows the run
 };
 
 void PrintTo(const Attack& a, std::ostream* os) { *os << a.name; }
@@ -369,8 +406,10 @@ std::vector<Attack> replacement_rows() {
                     },
                     .status = 13, .message = refused, .runner = alice});
 
-    // A hard link to a set-user-ID program: the new file is a file of its
-    // own without the set-ID bits, and the program stays as it was.
+    // A hard link to a set-user-ID program, where the system stops links to
+    // files their maker may not read and write (as here): the new file is a
+    // file of its own without the set-ID bits, and the program stays as it
+    // was.
     rows.push_back({.name = "HardLinkToASetUserIdFile" + s, .program = p,
                     .build = [p, name](const Tree& t) {
                       t.shared_game();
@@ -389,7 +428,8 @@ std::vector<Attack> replacement_rows() {
                       ASSERT_EQ(stat(t.at(name).c_str(), &a), 0);
                       ASSERT_EQ(stat(t.at("bin/tool").c_str(), &b), 0);
                       EXPECT_NE(a.st_ino, b.st_ino) << "still the set-user-ID program's file";
-                    }});
+                    },
+                    .proc = Proc::hard_links_stopped});
   }
   return rows;
 }
@@ -463,6 +503,125 @@ std::vector<Attack> link_rows() {
        },
        .status = 13, .message = refused, .loads = false},
   };
+}
+
+const char* const linked_link = " is a symbolic link with other names (hard links): not followed";
+const char* const open_hard_link = " has other names (hard links) in a folder others can change: not used";
+
+void hard_link(const Tree& t, const std::string& from, const std::string& to) {
+  if (linkat(AT_FDCWD, t.at(from).c_str(), AT_FDCWD, t.at(to).c_str(), 0) != 0) fail("link " + to);
+}
+
+// Hard links, made by root in the attacker's place where the system would
+// let anyone make them (fs.protected_hardlinks = 0, which the run sees).
+std::vector<Attack> hard_link_rows() {
+  std::vector<Attack> rows;
+  for (Program p : {Program::setup, Program::bulletin}) {
+    const std::string file = replaced(p);
+    const std::string s = suffix(p);
+    const bool setup = p == Program::setup;
+    const std::string prefix = std::string(setup ? "setup: " : "bulletin: ") + file;
+    // Root's own link to a root file, given a second name at the replaced
+    // file's in a sticky folder: the link passes the link rule, but may
+    // have been put there by anyone.
+    rows.push_back({.name = "RootsLinkWithASecondNameInAStickyFolder" + s, .program = p,
+                    .build = [p, file](const Tree& t) {
+                      t.dir("game", 0, 0, 01777);
+                      t.dir("store", 0, 0, 0755);
+                      t.file("store/target", old_of(p), 0, 0, 0644);
+                      t.link("store/target.lnk", "../store/target");
+                      hard_link(t, "store/target.lnk", "game/" + file);
+                      if (p == Program::bulletin) plain_players(t);
+                    },
+                    .status = 13, .message = prefix + linked_link, .loads = false, .proc = Proc::hard_links_free});
+    // The sysop's own hard links in a folder only she may change: the file
+    // read and the file replaced.
+    rows.push_back({.name = "SysopsOwnHardLinksInHerFolder" + s, .program = p,
+                    .build = [p, file](const Tree& t) {
+                      t.dir("game", alice.uid, alice.gid, 0755);
+                      t.dir("store", alice.uid, alice.gid, 0755);
+                      t.file("store/" + file, old_of(p), alice.uid, alice.gid, 0644);
+                      hard_link(t, "store/" + file, "game/" + file);
+                      if (p == Program::bulletin) {
+                        t.file("store/USERFILE.VZ", players(), alice.uid, alice.gid, 0644);
+                        hard_link(t, "store/USERFILE.VZ", "game/USERFILE.VZ");
+                      }
+                    },
+                    .status = 0, .message = done_of(p), .saved = {"game/" + file}, .runner = alice,
+                    .proc = Proc::hard_links_free});
+  }
+  // A second name of a root-only file in a folder others may write, as the
+  // file read: refused wherever the system's setting is not "1".
+  const std::pair<Proc, const char*> settings[] = {{Proc::hard_links_stopped, "Stopped"},
+                                                   {Proc::hard_links_free, "Free"},
+                                                   {Proc::hard_links_unknown, "UnknownSetting"},
+                                                   {Proc::no_hard_link_setting, "NoSetting"}};
+  for (const auto& [proc, setting] : settings) {
+    const bool stopped = proc == Proc::hard_links_stopped;
+    rows.push_back({.name = std::string("RootOnlyPlayerFileLinkedInTheGroupsFolder_") + setting,
+                    .program = Program::bulletin,
+                    .build = [](const Tree& t) {
+                      t.dir("game", 0, doors, 0775);
+                      t.dir("vault", 0, 0, 0700);
+                      t.file("vault/USERFILE.VZ", players(), 0, 0, 0600);
+                      hard_link(t, "vault/USERFILE.VZ", "game/USERFILE.VZ");
+                      t.file("game/VZBG10.TXT", old_of(Program::bulletin), 0, 0, 0644);
+                    },
+                    .status = stopped ? 0 : 13,
+                    .message = stopped ? bulletin_done : std::string("bulletin: USERFILE.VZ") + open_hard_link,
+                    .saved = stopped ? std::vector<std::string>{"game/VZBG10.TXT"} : std::vector<std::string>{},
+                    .proc = proc});
+    rows.push_back({.name = std::string("RootOnlyConfigLinkedInASharedFolder_") + setting, .program = Program::setup,
+                    .build = [](const Tree& t) {
+                      t.shared_game();
+                      t.dir("secret", 0, 0, 0700);
+                      t.file("secret/settings", old_of(Program::setup), 0, 0, 0600);
+                      hard_link(t, "secret/settings", "game/CONFIG10.VZ");
+                    },
+                    .status = stopped ? 0 : 13,
+                    .message = stopped ? setup_done : std::string("setup: CONFIG10.VZ") + open_hard_link,
+                    .loads = stopped,
+                    .saved = stopped ? std::vector<std::string>{"game/CONFIG10.VZ"} : std::vector<std::string>{},
+                    .proc = proc});
+  }
+  // The file whose access a replacement copies: a second name of a
+  // set-user-ID program in a folder others may write.
+  for (Program p : {Program::setup, Program::bulletin}) {
+    const std::string name = "game/" + replaced(p);
+    rows.push_back({.name = "SetUserIdFileLinkedInASharedFolder" + suffix(p), .program = p,
+                    .build = [p, name](const Tree& t) {
+                      t.shared_game();
+                      t.dir("bin", 0, 0, 0755);
+                      t.file("bin/tool", old_of(p), 0, 0, 04755);
+                      hard_link(t, "bin/tool", name);
+                      if (p == Program::bulletin) plain_players(t);
+                    },
+                    .status = 13,
+                    .message = std::string(p == Program::setup ? "setup: " : "bulletin: ") + replaced(p) + open_hard_link,
+                    .loads = false, .proc = Proc::hard_links_free});
+  }
+  return rows;
+}
+
+// Where /proc/self/fd is missing, files are opened by their name after the
+// look: plain files work, and a FIFO at the name is still not opened.
+std::vector<Attack> no_proc_rows() {
+  std::vector<Attack> rows;
+  for (Program p : {Program::setup, Program::bulletin}) {
+    rows.push_back({.name = "PlainFiles" + suffix(p), .program = p,
+                    .build = [p](const Tree& t) {
+                      t.shared_game();
+                      plain_replaced(p, t, 0, 0, 0644);
+                    },
+                    .status = 0, .message = done_of(p), .saved = {"game/" + replaced(p)}, .proc = Proc::no_fd_folder});
+  }
+  rows.push_back({.name = "FifoAtThePlayerFile", .program = Program::bulletin,
+                  .build = [](const Tree& t) {
+                    t.shared_game();
+                    t.fifo("game/USERFILE.VZ");
+                  },
+                  .status = 0, .message = bulletin_missing, .watched = {"game/USERFILE.VZ"}, .proc = Proc::no_fd_folder});
+  return rows;
 }
 
 // Devices and FIFOs, at the name or behind a trusted link: never opened.
@@ -562,7 +721,9 @@ TEST_P(Attacks, EndAsTheRowSays) {
   for (const std::string& rel : a.watched) watch.add(t.at(rel));
   const Snapshot before = snapshot(t.top.path);
 
-  ChildOptions options{.input = a.program == Program::setup ? c.input : "", .timeout = timeout, .account = a.runner};
+  Folder aside;
+  ChildOptions options{.input = a.program == Program::setup ? c.input : "", .timeout = timeout, .account = a.runner,
+                       .mounts = mounts_for(a.proc, aside)};
   if (a.between) {
     options.wait_for = setup_title;
     options.before_input = [&] { a.between(t); };
@@ -610,6 +771,116 @@ INSTANTIATE_TEST_SUITE_P(Links, Attacks, ::testing::ValuesIn(link_rows()), attac
 INSTANTIATE_TEST_SUITE_P(Nodes, Attacks, ::testing::ValuesIn(node_rows()), attack_name);
 INSTANTIATE_TEST_SUITE_P(Swaps, Attacks, ::testing::ValuesIn(swap_rows()), attack_name);
 INSTANTIATE_TEST_SUITE_P(Replacements, Attacks, ::testing::ValuesIn(replacement_rows()), attack_name);
+INSTANTIATE_TEST_SUITE_P(HardLinks, Attacks, ::testing::ValuesIn(hard_link_rows()), attack_name);
+INSTANTIATE_TEST_SUITE_P(WithoutProc, Attacks, ::testing::ValuesIn(no_proc_rows()), attack_name);
+
+// ---- Swaps while a run looks at a name --------------------------------------
+
+// Mallory's loop, as her in a forked child until it is killed: the name
+// swapped (RENAME_EXCHANGE) with each of the others and back, in turn. A
+// bulletin put in place while her FIFO stood at its name takes the name from
+// the FIFO, which she then puts back from its second name, "NAME.keep".
+[[noreturn]] void swap_forever(const std::string& game, const char* name, const std::vector<const char*>& others) {
+  if (!test_support::become(mallory)) _exit(126);
+  const int dir = open(game.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) _exit(125);
+  for (;;) {
+    for (const char* other : others) {
+      renameat2(dir, name, dir, other, RENAME_EXCHANGE);
+      renameat2(dir, name, dir, other, RENAME_EXCHANGE);
+      struct stat st;
+      if (fstatat(dir, other, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode)) {
+        const std::string keep = std::string(other) + ".keep";
+        linkat(dir, keep.c_str(), dir, "new", 0);
+        renameat(dir, "new", dir, other);
+      }
+    }
+  }
+}
+
+// Root's runs while mallory swaps: whatever a run finds at a name, it
+// opens neither FIFO nor the root-only file behind her link, waits for
+// nothing, and ends as a run ends (done, "not found", or refused).
+TEST(SwapsDuringTheLook, NeverOpenAFifoOrTheFileBehindAForeignLink) {
+  if (geteuid() != 0) GTEST_SKIP() << needs_root;
+  Tree t;
+  t.shared_game();
+  plain_replaced(Program::bulletin, t, 0, 0, 0644);
+  t.dir("vault", 0, 0, 0700);
+  t.file("vault/USERFILE.VZ", players(), 0, 0, 0600);
+  const std::string game = t.game();
+  as_mallory("make her FIFOs and link", [&] {
+    for (const char* fifo : {"fifo.in", "fifo.out"}) {
+      const std::string path = game + "/" + fifo;
+      if (mkfifo(path.c_str(), 0666) != 0 || link(path.c_str(), (path + ".keep").c_str()) != 0) return errno;
+    }
+    const std::string link = game + "/link.in";
+    if (symlink("../vault/USERFILE.VZ", link.c_str()) != 0) return errno;
+    return errno_of(linkat(AT_FDCWD, link.c_str(), AT_FDCWD, (link + ".keep").c_str(), 0));
+  });
+  // With a reader on it, an open of the bulletin's FIFO for writing succeeds.
+  const int reader = open(t.at("game/fifo.out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0) << std::strerror(errno);
+  const std::map<std::string, std::string> never = {
+      {"game/fifo.in.keep", "the FIFO swapped with the player file"},
+      {"game/fifo.out.keep", "the FIFO swapped with the bulletin"},
+      {"vault/USERFILE.VZ", "the root-only file behind the link swapped with the player file"}};
+  const std::string secret = read_file(t.at("vault/USERFILE.VZ")).value_or("");
+  OpenWatch watch;
+  for (const auto& [rel, what] : never) watch.add(t.at(rel));
+
+  // One racer for each name, so that each is swapped all the time.
+  std::vector<pid_t> racers;
+  for (const auto& [name, others] : {std::pair<const char*, std::vector<const char*>>{"USERFILE.VZ", {"fifo.in", "link.in"}},
+                                     {"VZBG10.TXT", {"fifo.out"}}}) {
+    const pid_t racer = fork();
+    ASSERT_GE(racer, 0);
+    if (racer == 0) swap_forever(game, name, others);
+    racers.push_back(racer);
+  }
+  // As many runs as a few seconds allow, up to 600.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  int runs = 0;
+  std::map<std::string, int> runs_opening;
+  std::map<std::string, int> ends;
+  for (; runs < 600 && std::chrono::steady_clock::now() < until; ++runs) {
+    const ChildResult run = run_child(case_of(Program::bulletin).program, game, {.timeout = timeout});
+    const bool missing = run.output.find(bulletin_missing) != std::string::npos;
+    const bool refusal = run.output.find(refused) != std::string::npos;
+    const bool done = run.output.find(bulletin_done) != std::string::npos;
+    const std::string end = !run.exited || refusal != (run.status == 13) ? describe(run)
+                            : refusal                                     ? "refused"
+                            : missing                                     ? "not found"
+                            : done && run.status == 0                     ? "done"
+                                                                          : describe(run);
+    if (end != "refused" && end != "not found" && end != "done")
+      ADD_FAILURE() << "run " << runs << ": " << end << "\n" << run.output;
+    ++ends[end];
+    for (const std::string& path : watch.opened()) ++runs_opening[path];
+    if (run.timed_out) break;
+  }
+  for (pid_t racer : racers) {
+    kill(racer, SIGKILL);
+    waitpid(racer, nullptr, 0);
+  }
+  std::printf("%d runs:", runs);
+  for (const auto& [end, count] : ends) std::printf(" %s %d,", end.c_str(), count);
+  std::printf("\n");
+  for (const auto& [rel, what] : never)
+    EXPECT_EQ(runs_opening[t.at(rel)], 0) << what << " was opened in " << runs_opening[t.at(rel)] << " of " << runs
+                                          << " runs";
+  EXPECT_GT(ends["done"], 0) << "no run made a bulletin";
+  EXPECT_EQ(read_file(t.at("vault/USERFILE.VZ")), secret);
+
+  // The watch sees an open when there is one.
+  for (const auto& [rel, what] : never) {
+    const int fd = open(t.at(rel).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << rel << ": " << std::strerror(errno);
+    close(fd);
+    EXPECT_TRUE(watch.opened().contains(t.at(rel))) << "the watch on " << rel << " missed an open";
+  }
+  close(reader);
+}
 
 // ---- Standard descriptors closed at start ----------------------------------
 

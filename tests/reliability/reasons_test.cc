@@ -240,18 +240,19 @@ const Failing failings[] = {
     {.name = "BulletinToAFullStandardOutput", .program = "bulletin", .output_full = true, .status = 101,
      .reason = "bulletin: standard output: the disk is full"},
     // A failing disk: a read or the close of a file being read fails (the
-    // first closes of its name are those of the walks to it).
+    // first closes of its name are those of the walks to it and the looks at
+    // it before it is opened).
     {.name = "ReadFailsInThePlayerFile", .program = "bulletin",
      .env = shim_env("match=USERFILE.VZ;op=read;nth=2;errno=" + std::to_string(EIO)), .status = EIO,
      .reason = "bulletin: USERFILE.VZ: Input/output error"},
     {.name = "CloseFailsAfterReadingThePlayerFile", .program = "bulletin",
-     .env = shim_env("match=USERFILE.VZ;op=close;nth=2;errno=" + std::to_string(EIO)), .status = EIO,
+     .env = shim_env("match=USERFILE.VZ;op=close;nth=3;errno=" + std::to_string(EIO)), .status = EIO,
      .reason = "bulletin: USERFILE.VZ: Input/output error"},
     {.name = "ReadFailsInTheConfigFile", .program = "setup",
      .env = shim_env("match=CONFIG10.VZ;op=read;nth=1;errno=" + std::to_string(EIO)), .status = EIO,
      .reason = "setup: CONFIG10.VZ: Input/output error"},
     {.name = "CloseFailsAfterLoadingTheConfigFile", .program = "setup",
-     .env = shim_env("match=CONFIG10.VZ;op=close;nth=3;errno=" + std::to_string(EIO)), .status = EIO,
+     .env = shim_env("match=CONFIG10.VZ;op=close;nth=4;errno=" + std::to_string(EIO)), .status = EIO,
      .reason = "setup: CONFIG10.VZ: Input/output error"},
     {.name = "TypedWordIsNoNumber", .program = "setup", .keys = "x4212abc\r", .status = 106,
      .reason = "setup: \"12abc\" is not a whole number: nothing saved"},

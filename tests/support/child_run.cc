@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,9 +40,23 @@ void start_child() {
   _exit(status);
 }
 
-// The file-size limit, umask and account the options ask for, in a forked
-// child. Async-signal-safe; false when a step fails.
+// The mounts, in a namespace of the child's own whose changes reach no
+// other. Async-signal-safe; false when a step fails.
+bool make_mounts(const std::vector<Mount>& mounts) {
+  if (mounts.empty()) return true;
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  for (const Mount& m : mounts) {
+    const bool bind = m.type.empty();
+    if (mount(m.source.c_str(), m.target.c_str(), bind ? nullptr : m.type.c_str(), bind ? MS_BIND : 0, nullptr) != 0)
+      return false;
+  }
+  return true;
+}
+
+// The mounts, file-size limit, umask and account the options ask for, in a
+// forked child. Async-signal-safe; false when a step fails.
 bool set_up_child(const ChildOptions& options) {
+  if (!make_mounts(options.mounts)) return false;
   if (options.file_size_limit >= 0) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};

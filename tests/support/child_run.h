@@ -1,8 +1,8 @@
 // Runs a built program as a child in a folder, with chosen standard input
-// and output, extra environment, a file-size limit, a umask or another
-// user, and keeps its exit status and resource use. A test may act while
-// the program runs: once a text has appeared in its output, before its
-// input is sent, and after that until it ends. POSIX only.
+// and output, extra environment, a file-size limit, a umask, mounts of its
+// own or another user, and keeps its exit status and resource use. A test
+// may act while the program runs: once a text has appeared in its output,
+// before its input is sent, and after that until it ends. POSIX only.
 #pragma once
 
 #include <sys/types.h>
@@ -16,6 +16,14 @@
 #include "tests/support/accounts.h"
 
 namespace test_support {
+
+// A mount the child makes for itself alone: source bound over target, or,
+// with a type, a new file system of that type ("tmpfs") at target.
+struct Mount {
+  std::string source;
+  std::string target;
+  std::string type{};
+};
 
 enum class Output {
   pipe,         // captured
@@ -38,6 +46,9 @@ struct ChildOptions {
   bool as_nobody = false;             // drop root to uid/gid 65534 first
   std::optional<Account> account{};   // or: drop root to this account (groups too); needs root
   std::vector<int> closed{};          // standard descriptors (0, 1, 2) the program starts without
+  // Made in a mount namespace of the child's own before it drops root
+  // (needs root); "/proc/self/..." there is the child's own.
+  std::vector<Mount> mounts{};
   // The input is held back until the output holds wait_for (when not
   // empty); then before_input runs, then the input goes.
   std::string wait_for{};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "tests/support/test_files.h"
 
 namespace {
@@ -28,6 +30,21 @@ TEST(ChildRun, StandardErrorApart) {
   ASSERT_TRUE(run.exited) << test_support::describe(run);
   EXPECT_EQ(run.output, "outzero|");
   EXPECT_EQ(run.error, "err");
+}
+
+// A file bound over another is what the child reads there, and only the
+// child: this process still reads the file itself.
+TEST(ChildRun, MountsAreTheChildsAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounts need root";
+  test_support::TempFolder folder;
+  test_support::write_file(folder.file("real"), "real");
+  test_support::write_file(folder.file("bound"), "bound");
+  const auto run = run_child("/bin/sh", folder.path,
+                             {.args = {"-c", "cat real"}, .timeout = std::chrono::seconds(10),
+                              .mounts = {{folder.file("bound"), folder.file("real")}}});
+  ASSERT_TRUE(run.exited) << test_support::describe(run);
+  EXPECT_EQ(run.output, "bound");
+  EXPECT_EQ(test_support::read_file(folder.file("real")), "real");
 }
 
 }  // namespace
