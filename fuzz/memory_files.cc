@@ -102,6 +102,8 @@ int Replacement::commit() {
 
 void remove_stale_copies(const std::string&) {}
 
+Cause replace_refusal(const std::string&) { return Cause::system; }
+
 void Replacement::abandon() {
   open_files.erase(file_);
   file_ = no_handle;

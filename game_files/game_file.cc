@@ -30,6 +30,10 @@ std::string failure_text(std::string_view name, const Failure& failure, std::str
     case Cause::group_not_given:
       return text + " is of the group " + who + ": run " + std::string(program) + " as a member of " + who +
              " to keep its group";
+    case Cause::folder_not_writable:
+      if (who.empty()) return text + ": its folder is read-only";
+      return text + ": its folder may not be written by this account: run " + std::string(program) + " as " + who +
+             ", its owner";
   }
   return text;
 }

@@ -54,12 +54,14 @@ enum class Cause {
   read_only,            // a file that its owner may not write
   owner_not_given,      // only root could give the new file the old one's owner
   group_not_given,      // the running user may not give the new file that group
+  folder_not_writable,  // the running user may not make files in its folder
 };
 
 struct Failure {
   int error = 0;
   Cause cause = Cause::system;
-  std::string who{};  // the owner or group, for owner_not_given and group_not_given
+  std::string who{};  // the owner or group, for owner_not_given and group_not_given; the
+                      // folder's owner, when another, for folder_not_writable
 };
 
 // One line on a failure for the sysop: the file's name and the cause, with
@@ -186,5 +188,13 @@ class Replacement {
 // run was killed while writing one; the temporary file of a run still
 // writing it is left alone.
 void remove_stale_copies(const std::string& path);
+
+// Why a Replacement of path would be refused, as far as a look tells
+// without writing anything: Cause::read_only (its owner may not write it, or
+// the read-only attribute), Cause::owner_not_given (the running user is
+// neither its owner nor root) or Cause::folder_not_writable (POSIX only);
+// Cause::system when the look finds none of these. The replacement's own
+// answer stays what decides.
+Cause replace_refusal(const std::string& path);
 
 }  // namespace game_files

@@ -41,6 +41,14 @@ Cause place_cause(int err) {
                                                : Cause::system;
 }
 
+// The owner of the open folder when the running user is not it: whom to
+// run as to write there.
+std::string other_owner_of(int folder) {
+  struct stat st;
+  if (fstat(folder, &st) != 0 || st.st_uid == geteuid()) return "";
+  return posix::user_name(st.st_uid);
+}
+
 // A folder missing on the way or nothing at the end: no file there to read,
 // and through a link, none that may be replaced.
 bool nothing_there(int err) { return err == ENOENT || err == ENOTDIR; }
@@ -50,7 +58,14 @@ bool nothing_there(int err) { return err == ENOENT || err == ENOTDIR; }
 // write (root too must respect a file set read-only): anything else there (a
 // FIFO, a device, a folder, a link to nothing) is access denied and left
 // alone. Gives the file's access when there is one.
-int check_replaceable(const posix::Place& place, FileAccess& access, Cause& cause) {
+// The cause of a refused open of a regular file for writing: read-only
+// whoever runs, or another account's.
+Cause write_refusal(const struct stat& st) {
+  if ((st.st_mode & S_IWUSR) == 0) return Cause::read_only;
+  return geteuid() != 0 && st.st_uid != geteuid() ? Cause::owner_not_given : Cause::system;
+}
+
+int check_replaceable(const posix::Place& place, FileAccess& access, Cause& cause, std::string& who) {
   int fd = -1;
   struct stat st{};
   int err = posix::open_regular(place.folder, place.name, O_WRONLY, fd, st, posix::HardLinks::checked);
@@ -60,8 +75,8 @@ int check_replaceable(const posix::Place& place, FileAccess& access, Cause& caus
                                                    : Cause::system;
   if (err == ENOENT) return place.links > 0 ? EACCES : 0;
   if (err < 0) return EACCES;
-  // Its owner may not write it either: it is read-only, whoever runs.
-  if (err == EACCES && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) cause = Cause::read_only;
+  if (err == EACCES && S_ISREG(st.st_mode)) cause = write_refusal(st);
+  if (cause == Cause::owner_not_given) who = posix::user_name(st.st_uid);
   if (err != 0) return err;
   access = posix::access_of(fd, st);
   ::close(fd);
@@ -156,13 +171,16 @@ int Replacement::begin(const std::string& path, const FileAccess& keep) {
   posix::remove_stale_temporaries(place.folder, place.name);
   FileAccess old;
   Cause cause = Cause::system;
-  if (int err = check_replaceable(place, old, cause)) return fail(err, cause);
+  std::string who;
+  if (int err = check_replaceable(place, old, cause, who)) return fail(err, cause, who);
   const FileAccess& access = keep.known ? keep : old;
   // Given an access, the file is private until it has its ACL, and gets its
   // bits last; a new bulletin gets what any new file gets there.
   int fd = -1;
-  if (int err = posix::create_temporary(place.folder, place.name, access.known ? 0600 : 0666, fd, temp_name_))
+  if (int err = posix::create_temporary(place.folder, place.name, access.known ? 0600 : 0666, fd, temp_name_)) {
+    if (err == EACCES || err == EROFS) return fail(err, Cause::folder_not_writable, other_owner_of(place.folder));
     return fail(err);
+  }
   file_ = fd;
   holder_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);  // the lock lives while either is open
   folder_ = place.release();
@@ -215,6 +233,18 @@ int Replacement::commit() {
   }
   abandon();
   return err != 0 ? fail(err) : 0;
+}
+
+Cause replace_refusal(const std::string& path) {
+  posix::Place place;
+  if (posix::find_place(path, place) != 0) return Cause::system;
+  struct stat st;
+  if (fstatat(place.folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+    const Cause cause = write_refusal(st);
+    if (cause != Cause::system) return cause;
+  }
+  if (faccessat(place.folder, ".", W_OK | X_OK, AT_EACCESS) != 0) return Cause::folder_not_writable;
+  return Cause::system;
 }
 
 void remove_stale_copies(const std::string& path) {

@@ -264,6 +264,15 @@ void Replacement::abandon() {
   temp_name_.clear();
 }
 
+Cause replace_refusal(const std::string& path) {
+  std::wstring target;
+  Cause cause = Cause::system;
+  if (win32::find_final_file(win32::full_path(wide(path)), target, cause) != 0) return Cause::system;
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  return read_only ? Cause::read_only : Cause::system;
+}
+
 void remove_stale_copies(const std::string& path) {
   std::wstring target;
   Cause cause = Cause::system;

@@ -138,6 +138,7 @@ LoadedConfig load_config() {
   Reader reader{file, path, loaded.failure};
   read_fields(reader, loaded.record);
   if (int error = file.close()) reader.fail(error, file_failure(path, {error}));
+  loaded.save_refusal = game_files::replace_refusal(path);
   return loaded;
 }
 

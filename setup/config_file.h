@@ -88,12 +88,14 @@ struct ReadFailure {
 };
 
 // What a load gives: no file at all (found false), or the settings read,
-// their source and any failure met on the way.
+// their source, any failure met on the way, and why a save would be refused
+// as far as a look tells (game_files::Cause::system for nothing known).
 struct LoadedConfig {
   bool found = false;
   ConfigRecord record{};
   ConfigSource source{};
   ReadFailure failure{};
+  game_files::Cause save_refusal = game_files::Cause::system;
 };
 
 // The fourteen lines must end within the file's first bytes up to this

@@ -76,9 +76,27 @@ void write_heading(int x, std::string_view text) {
 
 }  // namespace
 
-void show_title_screen(const ReadFailure& failure) {
+std::string save_warning(const std::string& path, game_files::Cause refusal) {
+  switch (refusal) {
+    case game_files::Cause::read_only:
+      return path + " is read-only: changes cannot be saved.";
+    case game_files::Cause::owner_not_given:
+      return path + " is another user's: changes cannot be saved.";
+    case game_files::Cause::folder_not_writable:
+      return path + "'s folder is read-only: changes cannot be saved.";
+    default:
+      return "";
+  }
+}
+
+void show_title_screen(const ReadFailure& failure, const std::string& warning) {
   write_game_title(failure);
   write_heading(21, "Configuration Set-Up for Version 1.0");
+  if (!warning.empty()) {
+    set_text_color(Colour::light_red);
+    console::goto_xy(21, 14);
+    console::write_line(warning);
+  }
   console::goto_xy(console::screen_columns, console::screen_rows);
   console::read_key();
 }
@@ -105,7 +123,7 @@ void run_setup() {
     show_missing_file_message();
     return;
   }
-  show_title_screen(loaded.failure);
+  show_title_screen(loaded.failure, save_warning(loaded.source.path, loaded.save_refusal));
   console::clear_screen();
   run_main_menu(loaded.record);
   save_config(loaded.source, loaded.record);

@@ -2,14 +2,23 @@
 // the title, the main menu and the completion screen.
 #pragma once
 
+#include <string>
+
+#include "game_files/game_file.h"
+
 namespace setup {
 
 struct ConfigRecord;
 struct ReadFailure;
 
 // Draws the title and waits for one key; a failure left by reading the file
-// ends the program there instead.
-void show_title_screen(const ReadFailure& failure);
+// ends the program there instead. A save_warning (empty for none) stands
+// under the heading.
+void show_title_screen(const ReadFailure& failure, const std::string& save_warning = {});
+
+// The title screen's line when a save of the file at path would be refused
+// for that cause, at most 59 characters; empty when none is known.
+std::string save_warning(const std::string& path, game_files::Cause refusal);
 void run_main_menu(ConfigRecord& record);   // returns when the sysop presses "0"
 void show_completion_screen();              // draws the completion screen
 

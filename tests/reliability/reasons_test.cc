@@ -198,6 +198,13 @@ void owners_read_only_file(const Folder& f, const std::string& name) {
   expect_ok(chmod(f.file(name).c_str(), 0444), "chmod");
 }
 
+// The file alice's own, in a folder of root's that only root may write.
+void own_file_in_roots_folder(const Folder& f, const std::string& name) {
+  expect_ok(chmod(f.path.c_str(), 0755), "chmod");
+  expect_ok(chown(f.file(name).c_str(), test_support::alice.uid, test_support::alice.gid), "chown");
+  expect_ok(chmod(f.file(name).c_str(), 0644), "chmod");
+}
+
 // The configuration file with line `index` (from 0) replaced.
 void config_line(const Folder& f, std::size_t index, const std::string& text) {
   Config c = sample_record();
@@ -282,6 +289,26 @@ const Failing failings[] = {
          },
      .needs_root = true, .runner = test_support::alice, .status = 13,
      .reason = "setup: CONFIG10.VZ belongs to 65531: run setup as 65531 to keep its owner: nothing saved"},
+    // A folder the runner may not write: the reason names its owner.
+    {.name = "ConfigInAFolderOfAnotherAccount", .program = "setup",
+     .change = [](const Folder& f) { own_file_in_roots_folder(f, "CONFIG10.VZ"); }, .needs_root = true,
+     .runner = test_support::alice, .status = 13,
+     .reason = "setup: CONFIG10.VZ: its folder may not be written by this account: run setup as root, its owner: "
+               "nothing saved"},
+    {.name = "BulletinInAFolderOfAnotherAccount", .program = "bulletin",
+     .change = [](const Folder& f) { own_file_in_roots_folder(f, "VZBG10.TXT"); }, .needs_root = true,
+     .runner = test_support::alice, .status = 13,
+     .reason = "bulletin: VZBG10.TXT: its folder may not be written by this account: run bulletin as root, its "
+               "owner: the old bulletin is kept"},
+    // A bulletin that a run as root left behind.
+    {.name = "BulletinOfRootInTheGroupsFolder", .program = "bulletin",
+     .change =
+         [](const Folder& f) {
+           expect_ok(chown(f.path.c_str(), 0, test_support::doors), "chown");
+           expect_ok(chmod(f.path.c_str(), 0775), "chmod");
+         },
+     .needs_root = true, .runner = test_support::alice, .status = 13,
+     .reason = "bulletin: VZBG10.TXT belongs to root: run bulletin as root to keep its owner: the old bulletin is kept"},
     {.name = "SetupToAFullStandardOutput", .program = "setup", .output_full = true, .status = 101,
      .reason = "setup: standard output: the disk is full"},
 };
@@ -405,6 +432,34 @@ TEST(RunTimeErrorOfANamedOwner, NamesTheOwner) {
   EXPECT_EQ(o.changes, "");
 }
 
+// ---- The title screen warns of a save that would be refused ---------------
+
+// The rows of setup whose save is refused, and the line the title screen
+// shows for them: the sysop learns it before typing any change. The look
+// creates nothing.
+TEST(SaveWarning, TheTitleSaysWhyChangesCannotBeSaved) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"ReadOnlyConfig", "CONFIG10.VZ is read-only: changes cannot be saved."},
+      {"ReadOnlyConfigRunByItsOwner", "CONFIG10.VZ is read-only: changes cannot be saved."},
+      {"ConfigOfAnotherMemberOfTheGroup", "CONFIG10.VZ is another user's: changes cannot be saved."},
+      {"ConfigInAFolderOfAnotherAccount", "CONFIG10.VZ's folder is read-only: changes cannot be saved."},
+  };
+  for (const auto& [name, warning] : rows) {
+    const auto row = std::find_if(std::begin(failings), std::end(failings),
+                                  [&](const Failing& r) { return std::string(r.name) == name; });
+    ASSERT_NE(row, std::end(failings)) << name;
+    if (row->needs_root && !is_root()) continue;
+    Failing f = *row;
+    f.keys = "x";  // the title, then the main menu, then the keys end
+    const Outcome o = run_failing(f, true);
+    ASSERT_TRUE(o.run.exited) << describe(o.run);
+    EXPECT_EQ(o.run.status, 255) << name;
+    EXPECT_LE(std::string(warning).size(), 59u);
+    EXPECT_NE(o.run.output.find(std::string("\n") + warning + "\n"), std::string::npos) << name << "\n" << o.run.output;
+    EXPECT_EQ(o.changes, "") << name;
+  }
+}
+
 // ---- Good runs say nothing on standard error -------------------------------
 
 class GoodRun : public ::testing::TestWithParam<std::string> {};
@@ -418,6 +473,7 @@ TEST_P(GoodRun, WritesNothingOnStandardError) {
   ASSERT_TRUE(run.exited) << describe(run);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find(p.files->done_text), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("cannot be saved"), std::string::npos) << run.output;
   EXPECT_EQ(run.error, "");
   EXPECT_EQ(check_saved(*p.files, folder), "");
 }

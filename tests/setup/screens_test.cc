@@ -1,6 +1,9 @@
+#include "game_files/game_file.h"
 #include "setup/screens.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "console/console.h"
 #include "setup_run.h"
@@ -105,6 +108,24 @@ TEST(Screens, APendingLoadFailureEndsTheRunAtTheTitle) {
       EXPECT_EQ(trimmed_row(run.last, y), "") << y;
     }
   EXPECT_EQ(read_file("CONFIG10.VZ"), bad);
+}
+
+// A file its owner may not write (the read-only attribute on Windows): the
+// title says so before any change is typed, and the save is refused as ever.
+TEST(Screens, TheTitleWarnsOfAReadOnlyFile) {
+  TempFolder folder;
+  write_file("CONFIG10.VZ", sample);
+  namespace fs = std::filesystem;
+  fs::permissions("CONFIG10.VZ", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  SetupRun run = run_setup_with_keys("x0");
+  fs::permissions("CONFIG10.VZ", fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_FALSE(run.waits.empty());
+  menu_screens::Screen want = menu_screens::title_screen();
+  want.rows.push_back({14, {{light_red, "CONFIG10.VZ is read-only: changes cannot be saved."}}, 21});
+  expect_screen(run.waits[0], want);
+  EXPECT_EQ(run.status, game_files::error::access_denied);
+  EXPECT_EQ(read_file("CONFIG10.VZ"), sample);
 }
 
 TEST(Screens, ColourNames) {
