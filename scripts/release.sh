@@ -27,8 +27,8 @@
 # programs of each archive and ARM package, the Windows ones under wine,
 # the ARM ones under qemu on the oldest cores they serve, run alone in an
 # empty folder with the test files and must write the expected files; the
-# packages must name their architecture and, where lintian is installed,
-# draw no error or warning from it.
+# packages must name their architecture and draw no error or warning from
+# lintian.
 #
 #   scripts/release.sh [--check] [OUT_DIR]     (OUT_DIR defaults to dist)
 set -euo pipefail
@@ -43,7 +43,7 @@ out=$(realpath -m "${1:-$root/dist}")
 
 "$root/scripts/need.sh" aarch64-linux-gnu-g++:g++-aarch64-linux-gnu arm-linux-gnueabi-g++:g++-arm-linux-gnueabi \
   x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix zip:zip unzip:unzip groff:groff-base \
-  wine:wine /usr/lib/wine/wine64:wine64 qemu-aarch64:qemu-user qemu-arm:qemu-user file:file
+  wine:wine /usr/lib/wine/wine64:wine64 qemu-aarch64:qemu-user qemu-arm:qemu-user file:file lintian:lintian
 
 [ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ] ||
   echo "release.sh: the working tree has uncommitted changes; the archives are built from HEAD without them" >&2
@@ -237,8 +237,8 @@ try_static_programs() {
   done
 }
 
-# try_debian_package DEB ARCH: the package is for ARCH; where lintian is
-# installed, it reports no error and no warning. For the ARM packages (their
+# try_debian_package DEB ARCH: the package is for ARCH; lintian reports no
+# error and no warning. For the ARM packages (their
 # programs static), the unpacked programs, alone in their folder with the
 # test files, write the expected files (try_static_programs); the amd64 one
 # is the package test's (tests/package/package_test.sh).
@@ -247,13 +247,10 @@ try_debian_package() {
   what=$(basename "$deb")
   [ "$(dpkg-deb --field "$deb" Architecture)" = "$arch" ] ||
     { echo "release.sh: $what is for $(dpkg-deb --field "$deb" Architecture), not $arch" >&2; exit 1; }
-  if command -v lintian >/dev/null; then
-    local found
-    found=$(lintian "$deb" 2>&1 | grep -v 'running with root privileges' || true)
-    ! grep -qE '^[EW]: ' <<<"$found" ||
-      { echo "release.sh: lintian on $what:" >&2; echo "$found" >&2; exit 1; }
-    notes="; lintian: no error or warning"
-  fi
+  local found
+  found=$(lintian --fail-on error,warning "$deb" 2>&1) ||
+    { echo "release.sh: lintian on $what:" >&2; echo "$found" >&2; exit 1; }
+  notes="; lintian: no error or warning"
   if [ "$arch" != amd64 ]; then
     unpacked=$(mktemp -d)
     dpkg-deb -x "$deb" "$unpacked"

@@ -137,8 +137,9 @@ check "contents: the two programs, two relative links on PATH, two manual pages,
 if command -v lintian >/dev/null; then
   lintian_clean() {
     local found
-    found=$(lintian "$1" 2>&1 | grep -v 'running with root privileges' || true)
-    ! grep -E '^[EW]: ' <<<"$found"
+    found=$(lintian --fail-on error,warning "$1" 2>&1) && return 0
+    echo "$found"
+    return 1
   }
   check "lintian reports no error or warning" lintian_clean "$deb"
 fi
