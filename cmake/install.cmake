@@ -16,6 +16,21 @@
 
 include(GNUInstallDirs)
 
+# tools_glibc_version(VAR): MAJOR.MINOR of the GNU C library the compiler
+# builds against (its <features.h>), or empty when it is another library.
+function(tools_glibc_version var)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -include features.h -x c++ /dev/null
+                  OUTPUT_VARIABLE macros ERROR_QUIET RESULT_VARIABLE failed)
+  set(version "")
+  if(NOT failed AND macros MATCHES "#define __GLIBC__ ([0-9]+)")
+    set(major ${CMAKE_MATCH_1})
+    if(macros MATCHES "#define __GLIBC_MINOR__ ([0-9]+)")
+      set(version ${major}.${CMAKE_MATCH_1})
+    endif()
+  endif()
+  set(${var} ${version} PARENT_SCOPE)
+endfunction()
+
 set(TOOLS_PRIVATE_DIR lib/skarnvel)
 set(TOOLS_PACKAGE_NAME skarnvel-tools)
 
@@ -112,17 +127,53 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TOOLS_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-find_program(TOOLS_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(TOOLS_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-else()
-  message(WARNING "dpkg-shlibdeps not found (package dpkg-dev): the package's Depends "
-                  "is not worked out from the programs")
-  # The C++ run-time is linked into the programs; with TOOLS_STATIC the C
-  # library too.
-  if(NOT TOOLS_STATIC)
+# Depends is stated here, not worked out by dpkg-shlibdeps: the programs
+# carry the C++ run-time, so they load the C library alone, or with
+# TOOLS_STATIC no library at all; and the scan needs `file` and dpkg-dev,
+# which a fresh system lacks, and cannot read a cross build's programs. The
+# C library is asked for at the version the programs were built against,
+# which has every symbol version they can name.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+if(NOT TOOLS_STATIC)
+  tools_glibc_version(glibc_version)
+  if(glibc_version)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${glibc_version})")
+  else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
   endif()
+endif()
+# The architecture is this system's (dpkg's) unless the build is a cross
+# build, which names its own. The fully static ARMv5TE programs of the
+# armel compiler run on every 32-bit ARM system from ARMv6 up, whatever
+# float ABI its libraries use, so their package is for armhf systems (as
+# Raspberry Pi OS's 32-bit one is).
+if(CMAKE_CROSSCOMPILING)
+  set(debian_architectures
+      aarch64-linux-gnu=arm64 arm-linux-gnueabihf=armhf arm-linux-gnueabi=armel
+      x86_64-linux-gnu=amd64 i386-linux-gnu=i386)
+  set(architecture "")
+  foreach(pair ${debian_architectures})
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 triplet)
+    if(triplet STREQUAL CMAKE_LIBRARY_ARCHITECTURE)
+      list(GET pair 1 architecture)
+    endif()
+  endforeach()
+  if(architecture STREQUAL "armel" AND TOOLS_STATIC)
+    set(architecture armhf)
+  endif()
+  if(NOT architecture)
+    message(FATAL_ERROR "No Debian architecture is known for the cross build's "
+                        "${CMAKE_LIBRARY_ARCHITECTURE}: set CPACK_DEBIAN_PACKAGE_ARCHITECTURE")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture} CACHE STRING "Architecture of the Debian package")
+endif()
+# Fully static programs are what this package is about (one program for
+# every release of a system), so lintian's tag for them is overridden, with
+# that reason.
+if(TOOLS_STATIC)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${TOOLS_PACKAGE_NAME})
 endif()
 include(CPack)
 

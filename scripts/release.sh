@@ -3,24 +3,32 @@
 #
 #   skarnvel-tools-VERSION-linux-x86_64.tar.gz   64-bit PC Linux
 #   skarnvel-tools-VERSION-linux-arm64.tar.gz    64-bit ARM Linux (aarch64)
-#   skarnvel-tools-VERSION-linux-armhf.tar.gz    32-bit ARM Linux, hard-float
+#   skarnvel-tools-VERSION-linux-armhf.tar.gz    32-bit ARM Linux from ARMv6 up (every 32-bit Raspberry Pi)
 #   skarnvel-tools-VERSION-windows-x64.zip       64-bit Windows 10 and 11
-#   skarnvel-tools_VERSION_ARCH.deb              Debian package of this machine
-#   SHA256SUMS
+#   skarnvel-tools_VERSION_amd64.deb             Debian package of this (amd64) machine
+#   skarnvel-tools_VERSION_arm64.deb             Debian packages of the static ARM programs
+#   skarnvel-tools_VERSION_armhf.deb
+#   BUILDINFO.txt                                the toolchain's Debian packages and SOURCE_DATE_EPOCH
+#   SHA256SUMS                                   the sums of all of the above
 #
 # Each archive holds one folder named like the archive (so unpacking it
 # anywhere overwrites nothing) with both programs, their manual pages (as
 # text for Windows), the sysop's README, the licence and the nightly-run
-# examples. The Linux programs are fully static. The Debian package is
-# built as the README says (cmake, cmake --build, cpack), with the time of
-# the commit.
+# examples. The Linux programs are fully static; the 32-bit ARM ones come
+# from Debian's armel compiler (ARMv5TE, soft float), so they run on
+# ARMv6 and up. The amd64 package is built as the README says (cmake,
+# cmake --build, cpack), with the time of the commit; the ARM packages hold
+# the archives' static programs (cpack in their cross builds).
 #
 # The archives depend on the commit only: its time stamps every file, the
 # entries are sorted with fixed owners and modes, and the programs hold no
 # build folder or date. With --check, everything is built twice in different
 # folders and the two sets are compared byte for byte. After building, the
-# programs of each archive, the Windows ones under wine, run alone in an
-# empty folder with the test files and must write the expected files.
+# programs of each archive and ARM package, the Windows ones under wine,
+# the ARM ones under qemu on the oldest cores they serve, run alone in an
+# empty folder with the test files and must write the expected files; the
+# packages must name their architecture and draw no error or warning from
+# lintian.
 #
 #   scripts/release.sh [--check] [OUT_DIR]     (OUT_DIR defaults to dist)
 set -euo pipefail
@@ -33,9 +41,9 @@ if [ "${1:-}" = --check ]; then
 fi
 out=$(realpath -m "${1:-$root/dist}")
 
-"$root/scripts/need.sh" aarch64-linux-gnu-g++:g++-aarch64-linux-gnu arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf \
+"$root/scripts/need.sh" aarch64-linux-gnu-g++:g++-aarch64-linux-gnu arm-linux-gnueabi-g++:g++-arm-linux-gnueabi \
   x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix zip:zip unzip:unzip groff:groff-base \
-  dpkg-shlibdeps:dpkg-dev wine:wine /usr/lib/wine/wine64:wine64 qemu-aarch64:qemu-user file:file
+  wine:wine /usr/lib/wine/wine64:wine64 qemu-aarch64:qemu-user qemu-arm:qemu-user file:file lintian:lintian
 
 [ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ] ||
   echo "release.sh: the working tree has uncommitted changes; the archives are built from HEAD without them" >&2
@@ -45,7 +53,8 @@ export TZ=UTC LC_ALL=C
 umask 022
 version=""  # project()'s, asked of the first configured build
 
-# build_set WORK OUT: the four archives and SHA256SUMS of HEAD, built in WORK.
+# build_set WORK OUT: the four archives, the three packages, BUILDINFO.txt
+# and SHA256SUMS of HEAD, built in WORK.
 build_set() {
   local work=$1 dest=$2
   rm -rf "$work" "$dest"
@@ -53,10 +62,13 @@ build_set() {
   git -C "$root" archive "$commit" | tar -x -C "$work/src"
   linux_archive x86_64 "" strip "$work" "$dest"
   linux_archive arm64 aarch64-linux-gnu.cmake aarch64-linux-gnu-strip "$work" "$dest"
-  linux_archive armhf arm-linux-gnueabihf.cmake arm-linux-gnueabihf-strip "$work" "$dest"
+  linux_archive armhf arm-linux-gnueabi.cmake arm-linux-gnueabi-strip "$work" "$dest"
   windows_archive "$work" "$dest"
   debian_package "$work" "$dest"
-  (cd "$dest" && sha256sum -- *.tar.gz *.zip *.deb >SHA256SUMS)
+  cross_package arm64 "$work" "$dest"
+  cross_package armhf "$work" "$dest"
+  build_info >"$dest/BUILDINFO.txt"
+  (cd "$dest" && sha256sum -- *.tar.gz *.zip *.deb BUILDINFO.txt >SHA256SUMS)
 }
 
 # build WORK NAME TOOLCHAIN TARGETS...: a release build of the programs.
@@ -123,39 +135,130 @@ debian_package() {
   cp "$b/skarnvel-tools_${version}_$(dpkg --print-architecture).deb" "$dest/"
 }
 
+# cross_package MACHINE WORK DEST: the package of an ARM archive's static
+# programs, by cpack in that archive's cross build (which names the
+# package's architecture, MACHINE).
+cross_package() {
+  local machine=$1 work=$2 dest=$3 b=$2/build-linux-$1
+  cmake --build "$b" -j"$(nproc)" >/dev/null
+  (cd "$b" && cpack -G DEB >/dev/null)
+  cp "$b/skarnvel-tools_${version}_$machine.deb" "$dest/"
+}
+
+# build_info: the commit, its SOURCE_DATE_EPOCH, and the Debian packages
+# (dpkg-query) of every tool and library file the builds use: each
+# compiler's driver, compiler proper, assembler, linker and strip, the
+# headers a program includes and the libraries and start files it is
+# linked with; CMake with its modules (CPack writes the packages), groff
+# (the manual pages), zip, tar and gzip.
+build_info() {
+  local files=() compiler
+  for compiler in g++ aarch64-linux-gnu-g++ arm-linux-gnueabi-g++ x86_64-w64-mingw32-g++-posix; do
+    local prefix=${compiler%g++*}
+    files+=("$(command -v "$compiler")" "$(command -v "${prefix}strip")")
+    local tool
+    for tool in cc1plus collect2 lto-wrapper as ld; do
+      tool=$("$compiler" -print-prog-name=$tool)
+      [[ $tool == /* ]] || tool=$(command -v "$tool" || true)
+      files+=("$tool")
+    done
+    local library
+    for library in libstdc++.a libgcc.a libgcc_eh.a libc.a libm.a crt1.o crti.o crtbeginT.o \
+      libmsvcrt.a libkernel32.a libwinpthread.a crt2.o; do
+      files+=("$("$compiler" -print-file-name=$library)")
+    done
+    local headers='#include <string>\n#include <cstdio>\n#include <linux/limits.h>\n'
+    [[ $compiler == *mingw* ]] && headers='#include <string>\n#include <cstdio>\n#include <windows.h>\n'
+    # shellcheck disable=SC2046
+    files+=($(printf "$headers" | "$compiler" -std=c++20 -x c++ -M - | tr ' \\' '\n\n' | grep '^/'))
+  done
+  files+=("$(command -v cmake)" /usr/share/cmake-*/Modules/CPack.cmake
+    "$(command -v groff)" "$(command -v troff)" "$(command -v grotty)" "$(command -v zip)"
+    "$(command -v tar)" "$(command -v gzip)")
+  echo "skarnvel-tools $version, commit $commit"
+  echo "SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
+  echo
+  echo "Built on Debian with these packages (dpkg-query: name, version, architecture):"
+  local paths=()
+  mapfile -t paths < <(for file in "${files[@]}"; do [ -e "$file" ] && realpath "$file"; done | sort -u)
+  # dpkg knows a file of a merged /usr under its older path too (/bin/tar);
+  # it names each path it knows and complains of the others.
+  { dpkg-query -S "${paths[@]}" 2>/dev/null || true; dpkg-query -S "${paths[@]#/usr}" 2>/dev/null || true; } |
+    sed 's/: .*//' | tr ',' '\n' | sed 's/^ *//; s/:.*//' | sort -u |
+    xargs -r dpkg-query -W -f='${Package} ${Version} ${Architecture}\n' | sort
+}
+
 # try_linux_archive ARCHIVE MACHINE: unpacked into an empty folder with the
-# test files and nothing else, the static programs run there (in a chroot of
-# that folder when run as root; ARM under qemu with no ARM libraries to
-# find): bulletin writes the expected VZBG10.TXT, setup given the test keys
-# saves the expected CONFIG10.VZ.
+# test files and nothing else, the static programs run there and write the
+# expected files (try_static_programs).
 try_linux_archive() {
-  local archive=$1 machine=$2 unpacked bare
+  local archive=$1 machine=$2 unpacked
   unpacked=$(mktemp -d)
   tar -xzf "$archive" -C "$unpacked"
   only_top_folder "$unpacked" "$archive"
-  bare=$unpacked/$(basename "$archive" .tar.gz)
+  try_static_programs "$unpacked/$(basename "$archive" .tar.gz)" "$machine" "$(basename "$archive")"
+  echo "ok: $(basename "$archive"): one top folder; static programs; alone in it they wrote the expected files${cores:+ ($cores)}"
+  rm -rf "$unpacked"
+}
+
+# try_static_programs FOLDER MACHINE WHAT: FOLDER's setup and bulletin are
+# static; with the test files alone beside them they run there (in a chroot
+# of that folder when run as root; ARM under qemu with no ARM libraries to
+# find, the 32-bit ones on the oldest and a later core they serve):
+# bulletin writes the expected VZBG10.TXT, setup given the test keys saves
+# the expected CONFIG10.VZ. Sets cores to the emulated cores.
+try_static_programs() {
+  local bare=$1 machine=$2 what=$3 program
   for program in setup bulletin; do
     file "$bare/$program" | grep -q 'statically linked' ||
-      { echo "release.sh: $program in $(basename "$archive") is not statically linked" >&2; exit 1; }
+      { echo "release.sh: $program in $what is not statically linked" >&2; exit 1; }
   done
   local fixtures=$root/tests/e2e/fixtures expected=$root/tests/e2e/expected
-  cp "$fixtures/USERFILE.VZ" "$fixtures/CONFIG10.VZ" "$bare/"
-  local emulator=()
+  local emulator=() cpu
+  cores=""
   case $machine in
     arm64) emulator=(qemu-aarch64) ;;
-    armhf) emulator=(qemu-arm) ;;
+    armhf) emulator=(qemu-arm) cores="arm1176 cortex-a7" ;;
   esac
-  for program in bulletin setup; do
-    if [ "$machine" = x86_64 ] && [ "$(id -u)" -eq 0 ]; then
-      chroot "$bare" "/$program" <"$fixtures/setup_keys" >/dev/null
-    else
-      (cd "$bare" && env -i "${emulator[@]}" "./$program" <"$fixtures/setup_keys" >/dev/null)
-    fi
+  for cpu in ${cores:-default}; do
+    local run=("${emulator[@]}")
+    [ -z "$cores" ] || run+=(-cpu "$cpu")
+    rm -f "$bare/VZBG10.TXT"
+    cp "$fixtures/USERFILE.VZ" "$fixtures/CONFIG10.VZ" "$bare/"
+    for program in bulletin setup; do
+      if [ "$machine" = x86_64 ] && [ "$(id -u)" -eq 0 ]; then
+        chroot "$bare" "/$program" <"$fixtures/setup_keys" >/dev/null
+      else
+        (cd "$bare" && env -i "${run[@]}" "./$program" <"$fixtures/setup_keys" >/dev/null)
+      fi
+    done
+    cmp -s "$bare/VZBG10.TXT" "$expected/VZBG10.TXT" && cmp -s "$bare/CONFIG10.VZ" "$expected/CONFIG10.VZ" ||
+      { echo "release.sh: the programs from $what wrote wrong files${cores:+ on $cpu}" >&2; exit 1; }
   done
-  cmp -s "$bare/VZBG10.TXT" "$expected/VZBG10.TXT" && cmp -s "$bare/CONFIG10.VZ" "$expected/CONFIG10.VZ" ||
-    { echo "release.sh: the programs from $(basename "$archive") wrote wrong files" >&2; exit 1; }
-  echo "ok: $(basename "$archive"): one top folder; static programs; alone in it they wrote the expected files"
-  rm -rf "$unpacked"
+}
+
+# try_debian_package DEB ARCH: the package is for ARCH; lintian reports no
+# error and no warning. For the ARM packages (their
+# programs static), the unpacked programs, alone in their folder with the
+# test files, write the expected files (try_static_programs); the amd64 one
+# is the package test's (tests/package/package_test.sh).
+try_debian_package() {
+  local deb=$1 arch=$2 what notes="" unpacked
+  what=$(basename "$deb")
+  [ "$(dpkg-deb --field "$deb" Architecture)" = "$arch" ] ||
+    { echo "release.sh: $what is for $(dpkg-deb --field "$deb" Architecture), not $arch" >&2; exit 1; }
+  local found
+  found=$(lintian --fail-on error,warning "$deb" 2>&1) ||
+    { echo "release.sh: lintian on $what:" >&2; echo "$found" >&2; exit 1; }
+  notes="; lintian: no error or warning"
+  if [ "$arch" != amd64 ]; then
+    unpacked=$(mktemp -d)
+    dpkg-deb -x "$deb" "$unpacked"
+    try_static_programs "$unpacked/usr/lib/skarnvel" "$arch" "$what"
+    notes="$notes; alone in a folder its static programs wrote the expected files${cores:+ ($cores)}"
+    rm -rf "$unpacked"
+  fi
+  echo "ok: $what: architecture $arch$notes"
 }
 
 # only_top_folder FOLDER ARCHIVE: ARCHIVE, unpacked into FOLDER, made nothing
@@ -233,6 +336,9 @@ else
 fi
 for machine in x86_64 arm64 armhf; do
   try_linux_archive "$out/skarnvel-tools-$version-linux-$machine.tar.gz" "$machine"
+done
+for arch in amd64 arm64 armhf; do
+  try_debian_package "$out/skarnvel-tools_${version}_$arch.deb" "$arch"
 done
 try_windows_archive "$out/skarnvel-tools-$version-windows-x64.zip"
 ls -l "$out"

@@ -40,20 +40,13 @@ fatal() {
 }
 
 # --- tools ------------------------------------------------------------------
-need=()
-command -v mandoc >/dev/null || need+=(mandoc)
-command -v groff >/dev/null || need+=(groff-base)
-command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
-if [ ${#need[@]} -gt 0 ] && [ "$(id -u)" -eq 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${need[@]}" >/dev/null
-fi
-for tool in cmake cpack dpkg dpkg-deb gzip; do
+# The package itself needs only what the README names (build-essential,
+# cmake); the checks need the manual page linters and objdump.
+"$root/scripts/need.sh" mandoc:mandoc groff:groff-base objdump:binutils ||
+  fatal "the tools of the checks could not be installed (scripts/need.sh)"
+for tool in cmake cpack dpkg dpkg-deb gzip mandoc groff objdump; do
   command -v "$tool" >/dev/null || fatal "$tool is missing"
 done
-command -v mandoc >/dev/null || command -v groff >/dev/null ||
-  fatal "neither mandoc nor groff is there to lint the manual pages"
 
 # --- build the package ------------------------------------------------------
 arch=$(dpkg --print-architecture)
@@ -94,15 +87,23 @@ check "package name is $package" test "$(field Package)" = "$package"
 check "package version is the project's ($version)" test "$(field Version)" = "$version"
 check "architecture is $arch" test "$(field Architecture)" = "$arch"
 depends=$(field Depends)
-# Depends names the C library, and the C++ one exactly when the programs
-# load it.
-loads_cxx_runtime=false
-objdump -p "$build/setup/setup" | grep -q 'NEEDED.*libstdc++' && loads_cxx_runtime=true
-names_runtime_libraries() {
-  [[ $1 == *libc6* ]] || return 1
-  if $loads_cxx_runtime; then [[ $1 == *libstdc++6* ]]; else [[ $1 != *libstdc++6* ]]; fi
+# Depends is stated by the build, not scanned: it must name exactly the
+# C library when the programs load it, at a version that has every symbol
+# version they name; and nothing when they are static.
+needed=$(objdump -p "$build/setup/setup" "$build/bulletin/bulletin" | sed -n 's/^ *NEEDED *//p' | sort -u | tr '\n' ' ')
+newest_glibc=$({ objdump -T "$build/setup/setup" "$build/bulletin/bulletin" 2>/dev/null || true; } |
+  sed -n 's/.*GLIBC_\([0-9.]*\).*/\1/p' | sort -V | tail -n 1)
+states_dependencies() {
+  if [ -z "$needed" ]; then
+    [ -z "$depends" ]
+  else
+    [[ $needed =~ ^(libc\.so\.6 |libm\.so\.6 |ld-linux[^ ]* )+$ ]] &&
+      [[ $depends =~ ^libc6\ \(\>=\ ([0-9.]+)\)$ ]] &&
+      dpkg --compare-versions "${BASH_REMATCH[1]}" ge "$newest_glibc"
+  fi
 }
-check "Depends names the run-time libraries the programs load ($depends)" names_runtime_libraries "$depends"
+check "Depends ($depends) covers what the programs load (${needed:-nothing}; symbols up to GLIBC_${newest_glibc:-none})" \
+  states_dependencies
 
 # --- contents -----------------------------------------------------------------
 # "mode owner path[ -> target]" of each entry, directories left out.
@@ -123,9 +124,25 @@ cat >"$work/expected" <<'EOF'
 lrwxrwxrwx root/root ./usr/bin/skarnvel-bulletin -> ../lib/skarnvel/bulletin
 lrwxrwxrwx root/root ./usr/bin/skarnvel-setup -> ../lib/skarnvel/setup
 EOF
+# Static programs carry lintian's override for them.
+override_entry=""
+if [ -z "$needed" ]; then
+  override_entry=", lintian's override for static programs"
+  echo "-rw-r--r-- root/root ./usr/share/lintian/overrides/$package" >>"$work/expected"
+fi
 sort -o "$work/expected" "$work/expected"
-check "contents: the two programs, two relative links on PATH, two manual pages, README, copyright, changelog, nightly examples, nothing else" \
+check "contents: the two programs, two relative links on PATH, two manual pages, README, copyright, changelog, nightly examples$override_entry, nothing else" \
   diff -u "$work/expected" "$work/contents"
+# Where lintian is installed: no error and no warning.
+if command -v lintian >/dev/null; then
+  lintian_clean() {
+    local found
+    found=$(lintian --fail-on error,warning "$1" 2>&1) && return 0
+    echo "$found"
+    return 1
+  }
+  check "lintian reports no error or warning" lintian_clean "$deb"
+fi
 owned_by_root() { ! dpkg-deb --contents "$1" | awk '$2 != "root/root"' | grep -q .; }
 check "every entry of the package is owned by root" owned_by_root "$deb"
 
