@@ -7,7 +7,8 @@
 #   share/man/man1/skarnvel-*.1.gz              the manual pages
 #   share/doc/skarnvel-tools/                   README.md.gz, changelog.gz,
 #                                               copyright, examples/ (the
-#                                               nightly run: systemd units, cron)
+#                                               nightly run: systemd units, cron),
+#                                               doc/ (what the README links to)
 # The private folder is plain lib/skarnvel on every system, so that the path
 # a sysop puts on PATH in a board's event script is the same everywhere.
 #
@@ -93,6 +94,11 @@ endforeach()
 add_custom_target(package_docs ALL DEPENDS ${doc_files})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_files}
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLS_PACKAGE_NAME})
+# What the README links to: the screen pictures and the developers'
+# document, at the same places beside it as in the source.
+file(GLOB screen_pictures ${PROJECT_SOURCE_DIR}/doc/screens/*.svg)
+install(FILES ${screen_pictures} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLS_PACKAGE_NAME}/doc/screens)
+install(FILES ${PROJECT_SOURCE_DIR}/doc/DEVELOPING.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLS_PACKAGE_NAME}/doc)
 # The nightly run's examples: a systemd service and timer, and a cron line.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/examples/skarnvel-bulletin.service
               ${PROJECT_SOURCE_DIR}/packaging/examples/skarnvel-bulletin.timer

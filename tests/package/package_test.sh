@@ -124,6 +124,11 @@ cat >"$work/expected" <<'EOF'
 lrwxrwxrwx root/root ./usr/bin/skarnvel-bulletin -> ../lib/skarnvel/bulletin
 lrwxrwxrwx root/root ./usr/bin/skarnvel-setup -> ../lib/skarnvel/setup
 EOF
+# What the README links to, at the same places beside it.
+echo "-rw-r--r-- root/root ./usr/share/doc/skarnvel-tools/doc/DEVELOPING.md" >>"$work/expected"
+for picture in "$root"/doc/screens/*.svg; do
+  echo "-rw-r--r-- root/root ./usr/share/doc/skarnvel-tools/doc/screens/${picture##*/}" >>"$work/expected"
+done
 # Static programs carry lintian's override for them.
 override_entry=""
 if [ -z "$needed" ]; then
@@ -131,8 +136,22 @@ if [ -z "$needed" ]; then
   echo "-rw-r--r-- root/root ./usr/share/lintian/overrides/$package" >>"$work/expected"
 fi
 sort -o "$work/expected" "$work/expected"
-check "contents: the two programs, two relative links on PATH, two manual pages, README, copyright, changelog, nightly examples$override_entry, nothing else" \
+check "contents: the two programs, two relative links on PATH, two manual pages, README with what it links to, copyright, changelog, nightly examples$override_entry, nothing else" \
   diff -u "$work/expected" "$work/contents"
+# Every link of the packaged README to a file of its own leads to a file of
+# the package.
+readme_links_resolve() {
+  local links link missing=0
+  links=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/skarnvel-tools/README.md.gz | gzip -dc |
+    grep -o '](\([^)#: ]*\))' | sed 's/^](\(.*\))$/\1/' | sort -u)
+  [ -n "$links" ] || return 1
+  for link in $links; do
+    awk '{ print $3 }' "$work/contents" | grep -qxF -- "./usr/share/doc/skarnvel-tools/$link" ||
+      { echo "  no $link in the package"; missing=1; }
+  done
+  return "$missing"
+}
+check "every link of the packaged README to a file leads to one in the package" readme_links_resolve
 # Where lintian is installed: no error and no warning.
 if command -v lintian >/dev/null; then
   lintian_clean() {
