@@ -73,7 +73,7 @@ DecodedKeys key_without_alt(const WindowsKeyEvent& e, bool ctrl, bool alt, bool 
 // when it is ASCII, otherwise the letter or digit of the key (a layout whose
 // keys type other letters, or a console that gives no character).
 unsigned char alt_key_character(const WindowsKeyEvent& e) {
-  if (e.character > 0x20 && e.character < 0x7F) return static_cast<unsigned char>(e.character);
+  if (e.character >= 0x20 && e.character < 0x7F) return static_cast<unsigned char>(e.character);
   if (is_letter(e.virtual_key) || is_digit(e.virtual_key)) return static_cast<unsigned char>(e.virtual_key);
   return 0;
 }
@@ -105,7 +105,7 @@ DecodedKeys translate_key_event(const WindowsKeyEvent& e) {
   const bool ctrl = (e.control_state & (left_ctrl_pressed | right_ctrl_pressed)) != 0;
   const bool alt = (e.control_state & (left_alt_pressed | right_alt_pressed)) != 0;
   const bool shift = (e.control_state & shift_pressed) != 0;
-  if (alt && !ctrl && is_keypad_key(e)) return {};
+  if (alt && is_keypad_key(e)) return {};
   for (const VirtualKey& k : extended_keys)
     if (k.virtual_key == e.virtual_key) return decoded_extended(k.scan_code);
   // Ctrl with Alt is AltGr, unless the key types a control character.

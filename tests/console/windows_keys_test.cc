@@ -79,6 +79,11 @@ const Case cases[] = {
     {"Alt with keypad 1, Num Lock on, is part of a character's number", {true, 0x61, 79, u'1', left_alt_pressed}, {}},
     {"Alt with keypad 1, Num Lock off, is no End", {true, 35, 79, 0, left_alt_pressed}, {}},
     {"Alt with keypad 5, Num Lock off", {true, 0x0C, 76, 0, left_alt_pressed}, {}},
+    {"Alt with keypad 9, Num Lock off, is no Page Up", {true, 33, 73, 0, left_alt_pressed}, {}},
+    {"Alt with keypad 2, Num Lock off, is no Down", {true, 40, 80, 0, left_alt_pressed}, {}},
+    {"Alt with keypad 0, Num Lock off, is no Insert", {true, 45, 82, 0, left_alt_pressed}, {}},
+    {"Alt with the keypad's point, Num Lock off, is no Delete", {true, 46, 83, 0, left_alt_pressed}, {}},
+    {"Alt with keypad 0, Num Lock on", {true, 0x60, 82, u'0', left_alt_pressed}, {}},
     {"Alt with keypad -, not Alt with -", {true, 0x6D, 74, u'-', left_alt_pressed}, {}},
     {"Alt with the End key beside the keypad is End", {true, 35, 79, 0, left_alt_pressed | enhanced_key}, {0, 79}},
     {"Alt let go after a number on the keypad gives its character", {false, 18, 56, 0x00E4, 0}, {132}},
@@ -144,6 +149,10 @@ TEST(WindowsKeysTopRow, AltWithEachKeyOfTheTopRow) {
   for (const TopRowKey& k : top_row) {
     EXPECT_EQ(pc_codes({true, k.virtual_key, 0, k.character, left_alt_pressed}), (std::vector<int>{0, code}))
         << "Alt with " << static_cast<char>(k.character);
+    if (k.virtual_key == k.character) {  // a digit: by its virtual key when the console gives no character
+      EXPECT_EQ(pc_codes({true, k.virtual_key, 0, 0, left_alt_pressed}), (std::vector<int>{0, code}))
+          << "Alt with " << static_cast<char>(k.character) << ", no character";
+    }
     ++code;
   }
 }
@@ -154,21 +163,24 @@ TEST(WindowsKeysRepeat, AHeldKeyGivesItsKeysOnceForEachRepeat) {
   struct RepeatCase {
     const char* what;
     WindowsKeyEvent event;
+    int repeats;  // how often keys come: each time counts as a key pending
     std::vector<int> codes;
   };
   const RepeatCase cases[] = {
-      {"Backspace held for 5", {true, 8, 14, 8, 0, 5}, {8, 8, 8, 8, 8}},
-      {"Left held for 3", {true, 37, 75, 0, enhanced_key, 3}, {0, 75, 0, 75, 0, 75}},
-      {"Alt-Backspace held for 2", {true, 8, 14, 8, left_alt_pressed, 2}, {27, 8, 27, 8}},
-      {"a count of 0 is one key", {true, 65, 30, u'a', 0, 0}, {'a'}},
-      {"a key let go gives nothing, whatever its count", {false, 65, 30, u'a', 0, 4}, {}},
-      {"a bare Shift held gives nothing", {true, 16, 42, 0, shift_pressed, 9}, {}},
+      {"Backspace held for 5", {true, 8, 14, 8, 0, 5}, 5, {8, 8, 8, 8, 8}},
+      {"Left held for 3", {true, 37, 75, 0, enhanced_key, 3}, 3, {0, 75, 0, 75, 0, 75}},
+      {"Alt-Backspace held for 2", {true, 8, 14, 8, left_alt_pressed, 2}, 2, {27, 8, 27, 8}},
+      {"a count of 0 is one key", {true, 65, 30, u'a', 0, 0}, 1, {'a'}},
+      {"a key let go gives nothing, whatever its count", {false, 65, 30, u'a', 0, 4}, 0, {}},
+      {"a bare Shift held gives nothing", {true, 16, 42, 0, shift_pressed, 9}, 0, {}},
   };
   for (const RepeatCase& c : cases) {
     HeldKeys held = held_keys_of(c.event);
     std::vector<int> got;
     DecodedKeys keys;
-    while (take_repeat(held, keys)) test_support::append_pc_codes(got, keys);
+    int repeats = 0;
+    for (; take_repeat(held, keys); ++repeats) test_support::append_pc_codes(got, keys);
+    EXPECT_EQ(repeats, c.repeats) << c.what;
     EXPECT_EQ(got, c.codes) << c.what;
   }
 }
