@@ -263,5 +263,21 @@ TEST(WindowsKeysPaste, EachCharacterOfAPasteGivesItsByte) {
   EXPECT_EQ(got, (std::vector<int>{'1', 130, ' ', 'x'}));
 }
 
+// A pasted character that is on no key of the layout comes as the console
+// would type it with Alt and the keypad: Alt down, its number in the
+// console's code page on the keypad, and the character with the Alt key-up.
+TEST(WindowsKeysPaste, ACharacterOnNoKeyComesWithTheAltKeyUp) {
+  const std::uint16_t numpad[] = {0x62, 0x60, 0x65};  // 2, 0, 5: the double horizontal line
+  std::vector<WindowsKeyEvent> events{{true, 18, 56, 0, left_alt_pressed}};
+  for (std::uint16_t vk : numpad) {
+    events.push_back({true, vk, 0, 0, left_alt_pressed});
+    events.push_back({false, vk, 0, 0, left_alt_pressed});
+  }
+  events.push_back({false, 18, 56, 0x2550, 0});
+  std::vector<int> got;
+  for (const WindowsKeyEvent& e : events) test_support::append_pc_codes(got, translate_key_event(e));
+  EXPECT_EQ(got, (std::vector<int>{205}));
+}
+
 }  // namespace
 }  // namespace console
