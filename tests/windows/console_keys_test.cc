@@ -10,17 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <cstdio>
+#include <cwchar>
 #include <thread>
 #include <vector>
 
 #include "console/terminal.h"
-#include "console/windows_keys.h"
 #include "tests/support/pc_codes.h"
 
 namespace {
-
-constexpr WORD numlock_on = 0x0020;
 
 HANDLE open_console_input() {
   return CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -105,7 +103,7 @@ TEST_F(ConsoleKeys, AltAndANumberOnTheKeypadTypeTheCharacter) {
     WORD keys[3];  // the virtual keys of 1, 3 and 2
     DWORD lock;
   };
-  const Keypad keypads[] = {{"Num Lock on", {VK_NUMPAD1, VK_NUMPAD3, VK_NUMPAD2}, numlock_on},
+  const Keypad keypads[] = {{"Num Lock on", {VK_NUMPAD1, VK_NUMPAD3, VK_NUMPAD2}, NUMLOCK_ON},
                             {"Num Lock off", {VK_END, VK_NEXT, VK_DOWN}, 0}};
   const WORD scans[3] = {0x4F, 0x51, 0x50};
   for (const Keypad& k : keypads) {
