@@ -88,13 +88,8 @@ DecodedKeys finish_csi(const KeyDecoder& d, char final_byte) {
 }
 
 DecodedKeys alt_key(unsigned char byte) {
-  if (byte >= 'a' && byte <= 'z') return decoded_extended(alt_letter_codes[byte - 'a']);
-  if (byte >= 'A' && byte <= 'Z') return decoded_extended(alt_letter_codes[byte - 'A']);
-  if (byte >= '1' && byte <= '9') return decoded_extended(static_cast<unsigned char>(120 + byte - '1'));
-  if (byte == '0') return decoded_extended(129);
-  if (byte == '-') return decoded_extended(130);
-  if (byte == '=') return decoded_extended(131);
-  return none();  // Alt with a key the PC gives no code for
+  unsigned char code = alt_code_of(byte);
+  return code != 0 ? decoded_extended(code) : none();  // none: Alt with a key the PC gives no code for
 }
 
 DecodedKeys ground_byte(KeyDecoder& d, unsigned char byte, std::chrono::milliseconds now);

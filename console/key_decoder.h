@@ -48,13 +48,6 @@ KeyDecoder key_decoder_for(Charset charset);
 DecodedKeys decoded_character(unsigned char ch);
 DecodedKeys decoded_extended(unsigned char code);
 
-// PC scan codes of Alt with a letter, A to Z (by position on the PC's
-// keyboard, as the BIOS reports them).
-inline constexpr unsigned char alt_letter_codes[26] = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,
-};
-
 // Takes one byte that arrived at time now.
 DecodedKeys decode_byte(KeyDecoder& d, unsigned char byte, std::chrono::milliseconds now);
 

@@ -48,6 +48,8 @@ volatile LONG closing = 0;  // the window is closed, or the user logs off or the
 bool redraw_requested = false;
 bool last_was_cr = false;  // plain output: the last byte written was CR
 
+HeldKeys held;  // the keys of the last key event, given again for each repeat of a held key
+
 unsigned char in_buffer[4096];  // input that is no console
 DWORD in_pos = 0;
 DWORD in_len = 0;
@@ -196,6 +198,7 @@ std::string with_crlf(std::string_view bytes) {
 }
 
 Wait read_console_keys(DecodedKeys& keys) {
+  if (take_repeat(held, keys)) return Wait::keys;
   HANDLE waits[2] = {wake_event, input};
   DWORD which = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
   if (which == WAIT_OBJECT_0) return Wait::interrupted;
@@ -210,9 +213,10 @@ Wait read_console_keys(DecodedKeys& keys) {
   }
   if (record.EventType != KEY_EVENT) return Wait::keys;  // mouse, focus, menu events
   const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
-  keys = translate_key_event(WindowsKeyEvent{k.bKeyDown != 0, k.wVirtualKeyCode, k.wVirtualScanCode,
-                                             static_cast<char16_t>(k.uChar.UnicodeChar),
-                                             static_cast<std::uint32_t>(k.dwControlKeyState)});
+  held = held_keys_of(WindowsKeyEvent{k.bKeyDown != 0, k.wVirtualKeyCode, k.wVirtualScanCode,
+                                      static_cast<char16_t>(k.uChar.UnicodeChar),
+                                      static_cast<std::uint32_t>(k.dwControlKeyState), k.wRepeatCount});
+  take_repeat(held, keys);
   return Wait::keys;
 }
 
@@ -250,6 +254,7 @@ void open(bool raw_keys) {
   input_console = input != nullptr && GetConsoleMode(input, &mode);
   output_console = output != nullptr && GetConsoleMode(output, &mode);
   in_pos = in_len = 0;
+  held = HeldKeys{};
   break_requested = 0;
   closing = 0;
   redraw_requested = false;
@@ -288,7 +293,7 @@ bool output_is_terminal() { return drawing; }
 Charset charset() { return Charset::utf8; }
 
 bool keys_pending() {
-  if (in_pos < in_len) return true;
+  if (in_pos < in_len || held.times > 0) return true;
   if (input == nullptr) return false;
   if (input_console) {
     DWORD events = 0;
