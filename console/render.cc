@@ -380,6 +380,14 @@ void render_screen(TerminalView& v, const Screen& s, std::string& out) {
   v.shown.cursor_y = s.cursor_y;
 }
 
+// True when terminal rows y and below show nothing.
+bool blank_from_row(const TerminalView& v, int y) {
+  for (y = std::max(y, 1); y <= std::min(v.rows, screen_rows); ++y)
+    for (int x = 1; x <= std::min(v.columns, screen_columns); ++x)
+      if (!is_blank(cell_at(v.shown, x, y))) return false;
+  return true;
+}
+
 }  // namespace
 
 void render_frame(TerminalView& v, const Screen& s, std::string& out) {
@@ -393,7 +401,11 @@ void render_goodbye(const TerminalView& v, std::string& out) {
   // The reset even when the colour is normal already: something else may
   // have written to the terminal since.
   out += "\x1b[m\x1b[?25h";
-  if (v.shown.cursor_x > 1) out += "\r\n";
+  const bool new_line = v.shown.cursor_x > 1;
+  if (new_line) out += "\r\n";
+  // Below the last screen's content the shell gets its own background back,
+  // rather than black around whatever it writes next.
+  if (v.painted && blank_from_row(v, v.cursor_y + (new_line ? 1 : 0))) out += "\x1b[J";
 }
 
 }  // namespace console

@@ -53,7 +53,9 @@ std::string cheapest_move(const TerminalView& v, int x, int y);
 
 // Appends the bytes that leave the terminal for the shell: the terminal's
 // own colours, visible cursor, and the cursor on a fresh line below the
-// screen's cursor. The last screen stays as it was shown.
+// screen's cursor. The last screen stays as it was shown; below it, when
+// nothing more is shown there, a painted screen is erased in the terminal's
+// own background.
 void render_goodbye(const TerminalView& v, std::string& out);
 
 }  // namespace console

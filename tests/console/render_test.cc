@@ -254,7 +254,30 @@ TEST(Render, GoodbyePutsThePromptOnAFreshLine) {
   frame(v, s);
   out.clear();
   render_goodbye(v, out);
-  EXPECT_EQ(out, "\x1b[m\x1b[?25h");
+  // In colour, so on black: what is below is erased in the terminal's own.
+  EXPECT_EQ(out, "\x1b[m\x1b[?25h\x1b[J");
+}
+
+// After a screen on black, the shell gets its own background back below
+// it, unless something is still shown there.
+TEST(Render, GoodbyeAfterAPaintedScreenErasesBelowIt) {
+  TerminalView v;
+  Screen s = blank_screen();
+  s.colour = 11;
+  screen_goto(s, 24, 11);
+  screen_put(s, "Configuration Set-Up Complete");
+  frame(v, s);
+  std::string out;
+  render_goodbye(v, out);
+  EXPECT_EQ(out, "\x1b[m\x1b[?25h\r\n\x1b[J");
+
+  screen_goto(s, 1, 20);
+  screen_put(s, "below");
+  screen_goto(s, 1, 12);
+  frame(v, s);
+  out.clear();
+  render_goodbye(v, out);
+  EXPECT_EQ(out, "\x1b[m\x1b[?25h") << "the text below stays";
 }
 
 }  // namespace

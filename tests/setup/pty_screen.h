@@ -43,6 +43,7 @@ using menu_screens::Screen;
 inline std::string screen_mismatch(const pty_test::Session& s, const Screen& want, bool colours = true) {
   render_check::Terminal shown = s.view();
   shown.colours = colours;
+  shown.given_back = s.exit_status().has_value();
   return render_check::screen_mismatch(shown, render_check::model_of(want, render_check::PieceText::utf8));
 }
 

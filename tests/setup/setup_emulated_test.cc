@@ -121,6 +121,9 @@ std::vector<Write> run_visit(const Visit& visit, int columns, int rows, int* sta
             const bool drawn_over = read > visit.stray_at && read < visit.repaint_at;
             render_check::Terminal shown = e.view();
             shown.colours = looks.colours;
+            // The last key (the save) ends the run: that write gives the
+            // terminal back too.
+            shown.given_back = read == visit.keys.size();
             writes.push_back({read, std::string(bytes),
                               drawn_over ? "" : render_check::screen_mismatch(shown, console::screen()),
                               first_row(console::screen())});
@@ -197,10 +200,12 @@ TEST(SetupEmulated, EveryKeyOfAVisitOfAllMenusLeavesTheScreenExact) {
         EXPECT_EQ(params, "0;40");
       }
     }
-    // The terminal's own erases only where they fill with black.
+    // The terminal's own erases only where they fill with black, or once
+    // its colours are given back at the end.
     if (!looks.erases_in_background) {
-      EXPECT_EQ(all.find("\x1b[K"), std::string::npos);
-      EXPECT_EQ(all.find("\x1b[J"), std::string::npos);
+      const std::string drawn = all.substr(0, all.rfind("\x1b[m\x1b[?25h"));
+      EXPECT_EQ(drawn.find("\x1b[K"), std::string::npos);
+      EXPECT_EQ(drawn.find("\x1b[J"), std::string::npos);
     }
   }
 }

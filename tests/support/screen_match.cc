@@ -106,7 +106,8 @@ std::string screen_mismatch(const Terminal& t, const console::Screen& s) {
       const bool coloured = drawn && !(t.model && want->colour == any_colour);
       const int fg = !t.colours ? -1 : coloured ? ansi_colour(want->colour, painted) : -1;
       bool ok = drawn ? got.ch == glyph_of(want->ch, t.charset) && (!coloured || got.fg == fg) : blank_char(got.ch);
-      if (!ok || (inside && got.bg != background)) {
+      const bool shells = t.given_back && (y > t.cursor_y || (y == t.cursor_y && x >= t.cursor_x));
+      if (!ok || (inside && got.bg != background && !(shells && got.bg == -1))) {
         char what[160];
         std::snprintf(what, sizeof what, "column %d row %d shows U+%04X in %d on %d, expected U+%04X in %d\n", x, y,
                       static_cast<unsigned>(got.ch), got.fg, got.bg,

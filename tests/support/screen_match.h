@@ -38,6 +38,9 @@ struct Terminal {
   // What the renderer was told: false for a terminal that gets no colours
   // (NO_COLOR), whose cells then all show in its own colours.
   bool colours = true;
+  // The program has ended: from the cursor on, where the shell writes next,
+  // the terminal's own background may be back.
+  bool given_back = false;
 };
 
 // Empty when t shows s, else the first difference and both screens. The
