@@ -1,6 +1,7 @@
 #include <cstddef>
 
 #include "console/charset.h"
+#include "console/terminal_name.h"
 
 namespace console {
 
@@ -35,9 +36,9 @@ std::string folded(std::string_view name, std::string_view dropped) {
 }
 
 bool shows_code_page_437(std::string_view term) {
-  const std::string base = folded(term.substr(0, term.find('-')), "");
+  const std::string family = terminal_family(term);
   for (std::string_view name : pc_terminals)
-    if (base == name) return true;
+    if (family == name) return true;
   return false;
 }
 

@@ -16,12 +16,19 @@ constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
 // The PC's normal colour is shown in the terminal's own normal colour, a
-// reset (ESC [ m), the shortest form: no other attribute is ever set.
-void append_colour(std::string& out, int colour) {
+// reset (ESC [ m), the shortest form: no other attribute is ever set. On a
+// painted screen it is light grey itself (ESC [ 37 m), as the reset would
+// take the black background away too.
+void append_colour(std::string& out, int colour, bool painted) {
   out += "\x1b[";
-  if (colour != normal_colour) append_number(out, (colour < 8 ? 30 : 90) + ansi_of_pc[colour & 7]);
+  if (colour != normal_colour || painted) append_number(out, (colour < 8 ? 30 : 90) + ansi_of_pc[colour & 7]);
   out += 'm';
 }
+
+// The terminal's erases show what a blank should: always on its own
+// background, on a painted one only where they fill with the current
+// background colour.
+bool may_erase(const TerminalView& v) { return !v.painted || v.erase_in_background; }
 
 // ESC [ n final, the count left out when it is 1, its default.
 std::string csi(int n, char final) {
@@ -46,7 +53,7 @@ std::string absolute_move(int x, int y) {
 
 bool is_blank(const Cell& c) { return c.ch == ' ' || c.ch == 0 || c.ch == 255; }
 
-// Blanks look alike in every colour, as the background is never set.
+// Blanks look alike in every colour, as the background never changes.
 bool looks_same(const Cell& a, const Cell& b) { return a == b || (is_blank(a) && is_blank(b)); }
 
 // The shortest of the byte strings offered; the first of equals.
@@ -138,7 +145,7 @@ void draw_cell(TerminalView& v, int x, int y, const Cell& c, std::string& out) {
     out += ' ';
   } else {
     if (v.colour != c.colour) {
-      append_colour(out, c.colour);
+      append_colour(out, c.colour, v.painted);
       v.colour = c.colour;
     }
     append_glyph(out, c.ch, v.charset);
@@ -219,6 +226,14 @@ void take_cheaper(TerminalView& v, std::string& out, First first, Second second)
 void clear_row_tail(TerminalView& v, const Area& a, int y, int end, std::string& out) {
   int first = first_shown_after(v, a, y, end);
   if (first == 0) return;
+  auto blanks = [&](TerminalView& w, std::string& o) {
+    for (int x = first; x <= a.columns; ++x)
+      if (!is_blank(cell_at(w.shown, x, y))) draw_cell(w, x, y, Cell{}, o);
+  };
+  if (!may_erase(v)) {
+    blanks(v, out);
+    return;
+  }
   take_cheaper(
       v, out,
       [&](TerminalView& w, std::string& o) {
@@ -226,10 +241,7 @@ void clear_row_tail(TerminalView& v, const Area& a, int y, int end, std::string&
         for (int x = end + 1; x <= first; ++x) positions.emplace_back(x, y);
         erase_from_cheapest(w, a, positions, false, o);
       },
-      [&](TerminalView& w, std::string& o) {
-        for (int x = first; x <= a.columns; ++x)
-          if (!is_blank(cell_at(w.shown, x, y))) draw_cell(w, x, y, Cell{}, o);
-      });
+      blanks);
 }
 
 // Blanks what the terminal still shows after column `end` of row `last`,
@@ -248,6 +260,13 @@ void clear_screen_tail(TerminalView& v, const Area& a, int last, int end, std::s
     if (fx != 0) break;
   }
   if (fx == 0) return;
+  auto row_tails = [&](TerminalView& w, std::string& o) {
+    for (int y = sy; y <= a.rows; ++y) clear_row_tail(w, a, y, y == sy ? sx - 1 : 0, o);
+  };
+  if (!may_erase(v)) {
+    row_tails(v, out);
+    return;
+  }
   take_cheaper(
       v, out,
       [&](TerminalView& w, std::string& o) {
@@ -265,9 +284,7 @@ void clear_screen_tail(TerminalView& v, const Area& a, int last, int end, std::s
         });
         erase_from_cheapest(w, a, positions, true, o);
       },
-      [&](TerminalView& w, std::string& o) {
-        for (int y = sy; y <= a.rows; ++y) clear_row_tail(w, a, y, y == sy ? sx - 1 : 0, o);
-      });
+      row_tails);
 }
 
 // Brings the terminal from what v shows to s.
@@ -287,47 +304,108 @@ void draw_frame(TerminalView& v, const Screen& s, const Area& a, std::string& ou
   if (v.cursor_x != cx || v.cursor_y != cy) move_to(v, cx, cy, out);
 }
 
-// Clears the terminal; the cursor stays where it is.
-void clear_terminal(TerminalView& v, std::string& out) {
-  out += "\x1b[2J";
+// Blanks over every cell of the area, row by row from the top left: the
+// clear of a painted screen where the terminal erases in its own colours.
+void write_blank_area(TerminalView& v, const Area& a, std::string& out) {
+  move_to(v, 1, 1, out);
+  for (int y = 1; y <= a.rows; ++y) {
+    if (y > 1) out += "\r\n";
+    out.append(static_cast<std::size_t>(a.columns), ' ');
+  }
+  v.cursor_x = a.columns < v.columns ? a.columns + 1 : 0;  // 0: waiting to wrap
+  v.cursor_y = a.rows;
+}
+
+// Clears the terminal; the cursor stays where it is, unless blanks are
+// written instead of the erase.
+void clear_terminal(TerminalView& v, const Area& a, std::string& out) {
+  if (may_erase(v))
+    out += "\x1b[2J";
+  else
+    write_blank_area(v, a, out);
   screen_clear(v.shown);
 }
 
-// For a terminal whose content is not known: normal colour, cursor home,
-// everything blank.
-void start_afresh(TerminalView& v, std::string& out) {
-  out += "\x1b[m\x1b[H";
-  v.colour = normal_colour;
+// For a terminal whose content is not known: normal colour (on a painted
+// screen: the black background, the text colour left to the first glyph),
+// cursor home, everything blank.
+void start_afresh(TerminalView& v, const Area& a, std::string& out) {
+  out += v.painted ? "\x1b[0;40m\x1b[H" : "\x1b[m\x1b[H";
+  v.colour = v.painted ? -1 : normal_colour;
   v.cursor_x = 1;
   v.cursor_y = 1;
-  clear_terminal(v, out);
+  // The erase also blanks what lies beyond the area in a larger terminal.
+  out += "\x1b[2J";
+  screen_clear(v.shown);
+  if (!may_erase(v)) write_blank_area(v, a, out);
   v.valid = true;
 }
 
-}  // namespace
+bool carries_colour(const Screen& s) {
+  for (const auto& row : s.cells)
+    for (const Cell& c : row)
+      if (c.colour != normal_colour && !is_blank(c)) return true;
+  return false;
+}
 
-void render_frame(TerminalView& v, const Screen& s, std::string& out) {
-  if (!v.valid) start_afresh(v, out);
+// The screen as a terminal without colours shows it: every cell in the
+// normal colour.
+Screen without_colours(const Screen& s) {
+  Screen plain = s;
+  for (auto& row : plain.cells)
+    for (Cell& c : row) c.colour = normal_colour;
+  return plain;
+}
+
+void render_screen(TerminalView& v, const Screen& s, std::string& out) {
+  // The first screen that carries colour is drawn anew on black, and so is
+  // every screen after it.
+  if (v.colours && !v.painted && carries_colour(s)) {
+    v.painted = true;
+    v.valid = false;
+  }
   // Terminal row y shows screen row y + top - 1; v.shown holds the
   // terminal's rows.
   Area a{std::min(v.columns, screen_columns), std::min(v.rows, screen_rows), window_top(s, v.rows)};
+  if (!v.valid) start_afresh(v, a, out);
   // A cleared terminal redrawn can be shorter than the changes when most of
   // the screen changes.
   take_cheaper(
       v, out, [&](TerminalView& w, std::string& o) { draw_frame(w, s, a, o); },
       [&](TerminalView& w, std::string& o) {
-        clear_terminal(w, o);
+        clear_terminal(w, a, o);
         draw_frame(w, s, a, o);
       });
   v.shown.cursor_x = s.cursor_x;
   v.shown.cursor_y = s.cursor_y;
 }
 
+// True when terminal rows y and below show nothing.
+bool blank_from_row(const TerminalView& v, int y) {
+  for (y = std::max(y, 1); y <= std::min(v.rows, screen_rows); ++y)
+    for (int x = 1; x <= std::min(v.columns, screen_columns); ++x)
+      if (!is_blank(cell_at(v.shown, x, y))) return false;
+  return true;
+}
+
+}  // namespace
+
+void render_frame(TerminalView& v, const Screen& s, std::string& out) {
+  if (v.colours)
+    render_screen(v, s, out);
+  else
+    render_screen(v, without_colours(s), out);
+}
+
 void render_goodbye(const TerminalView& v, std::string& out) {
   // The reset even when the colour is normal already: something else may
   // have written to the terminal since.
   out += "\x1b[m\x1b[?25h";
-  if (v.shown.cursor_x > 1) out += "\r\n";
+  const bool new_line = v.shown.cursor_x > 1;
+  if (new_line) out += "\r\n";
+  // Below the last screen's content the shell gets its own background back,
+  // rather than black around whatever it writes next.
+  if (v.painted && blank_from_row(v, v.cursor_y + (new_line ? 1 : 0))) out += "\x1b[J";
 }
 
 }  // namespace console

@@ -1,6 +1,7 @@
 // The run's life cycle: taking the terminal over and giving it back, and the
 // ends of a run (the break key, a request from outside, run_time_error with
 // its reason line).
+#include <cerrno>
 #include <cstdio>
 
 #include "console/console_state.h"
@@ -54,7 +55,14 @@ void start(KeyInput keys) {
   terminal::open(keys == KeyInput::read);
   state.plain_output = !terminal::output_is_terminal();
   state.view.charset = terminal::charset();
+  state.view.colours = terminal::colours();
+  state.view.erase_in_background = terminal::erases_in_background();
   terminal::size(state.view.columns, state.view.rows);
+}
+
+// "PROGRAM: reason" on standard error.
+void write_reason(const std::string& reason) {
+  terminal::write_error_line((command_name.empty() ? std::string() : command_name + ": ") + reason);
 }
 
 int finish(int status) {
@@ -67,16 +75,26 @@ int finish(int status) {
     state.reason = output_failure_text(error);
   }
   terminal::close();
-  if (!state.reason.empty()) {
-    terminal::write_error_line((command_name.empty() ? std::string() : command_name + ": ") + state.reason);
-  }
+  if (!state.reason.empty()) write_reason(state.reason);
   terminal::end_as_requested();
   return status;
+}
+
+// A program that reads keys shows full screens: a terminal that cannot
+// show them is named before anything is drawn or read.
+int refuse_terminal(const std::string& name) {
+  write_reason("the terminal " + printable(name) + " cannot show " +
+               (command_name.empty() ? std::string("its") : command_name + "'s") + " screens");
+  return ENOTTY;
 }
 
 }  // namespace
 
 int run(const std::function<void()>& program, KeyInput keys) {
+  if (keys == KeyInput::read) {
+    const std::string screenless = terminal::screenless_terminal();
+    if (!screenless.empty()) return refuse_terminal(screenless);
+  }
   start(keys);
   int status = 0;
   try {

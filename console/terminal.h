@@ -4,6 +4,7 @@
 // the terminal.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "console/charset.h"
@@ -33,6 +34,16 @@ void close();
 bool output_is_terminal();
 // How the PC characters go out to the terminal and come back from its keys.
 Charset charset();
+// False when the user asked for no colours (NO_COLOR set and not empty).
+bool colours();
+// True when the terminal's erases fill with the current background colour
+// (terminal_name.h).
+bool erases_in_background();
+
+// Empty when the output is no terminal or one that can show a full screen;
+// otherwise what names the terminal that cannot, as "TERM=dumb". Needs no
+// open.
+std::string screenless_terminal();
 
 // True when keys can be had without waiting for the user: bytes already
 // there, or a key sequence partly read.

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "console/terminal.h"
+#include "console/terminal_name.h"
 #include "game_files/error_numbers.h"
 
 namespace console::terminal {
@@ -25,6 +26,8 @@ constexpr int output_fd = 1;
 bool input_tty = false;
 bool output_tty = false;
 Charset active_charset = Charset::ascii;
+bool colours_wanted = true;
+bool background_erase = false;
 bool mode_saved = false;
 termios saved_mode;
 
@@ -219,6 +222,8 @@ void open(bool raw_keys) {
   input_tty = isatty(input_fd) == 1;
   output_tty = isatty(output_fd) == 1;
   active_charset = terminal_charset(environment_value("TERM"), locale_name());
+  colours_wanted = environment_value("NO_COLOR").empty();
+  background_erase = console::erases_in_background(environment_value("TERM"));
   decoder = key_decoder_for(active_charset);
   in_pos = in_len = 0;
   ending_signal = 0;
@@ -238,6 +243,14 @@ void close() {
 
 bool output_is_terminal() { return output_tty; }
 Charset charset() { return active_charset; }
+bool colours() { return colours_wanted; }
+bool erases_in_background() { return background_erase; }
+
+std::string screenless_terminal() {
+  const std::string_view term = environment_value("TERM");
+  if (isatty(output_fd) != 1 || shows_full_screens(term)) return {};
+  return "TERM=" + std::string(term);
+}
 
 bool keys_pending() {
   if (in_pos < in_len || decoder_pending(decoder)) return true;

@@ -291,6 +291,12 @@ bool output_is_terminal() { return drawing; }
 // The Windows console is drawn in UTF-16 cells (draw_screen) and takes keys
 // as UTF-16; what goes to a file or a pipe instead is UTF-8.
 Charset charset() { return Charset::utf8; }
+// The console's cells carry their colours with them (draw_screen), on the
+// black background of the PC's attributes; the sequences are not used.
+bool colours() { return true; }
+bool erases_in_background() { return true; }
+// The console always shows the screen; TERM is not looked at.
+std::string screenless_terminal() { return {}; }
 
 bool keys_pending() {
   if (in_pos < in_len || held.times > 0) return true;

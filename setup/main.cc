@@ -18,6 +18,7 @@ std::string usage(const std::string& name) {
          "  0      saved, or CONFIG10.VZ not found\n"
          "  13     access denied (5 on Windows): a read-only file, another account's\n"
          "         file, or a link that is not followed (the old file is kept)\n"
+         "  25     the terminal cannot show the screens (TERM=dumb): nothing done\n"
          "  101    the disk is full (the old file is kept)\n"
          "  106    an answer or a number line is not a whole number (nothing saved)\n"
          "  255    Ctrl-C or the end of the keys (nothing saved)\n"

@@ -23,7 +23,19 @@ struct Shape {
   int columns;
   int rows;
   Charset charset = Charset::utf8;
+  bool colours = true;              // false: NO_COLOR
+  bool erase_in_background = true;  // false: a terminal whose erases fill with its own background
 };
+
+TerminalView view_for(const Shape& shape) {
+  TerminalView v;
+  v.columns = shape.columns;
+  v.rows = shape.rows;
+  v.charset = shape.charset;
+  v.colours = shape.colours;
+  v.erase_in_background = shape.erase_in_background;
+  return v;
+}
 
 // Random edits of the kinds the programs make: text in a colour at a place
 // (wrapping, sometimes scrolling), blanked stretches, a cleared screen and
@@ -59,7 +71,9 @@ void random_edit(Screen& s, std::mt19937& rng) {
 }
 
 testing::AssertionResult shows(const Emulator& e, const Shape& shape, const Screen& s, int step) {
-  std::string why = screen_mismatch(e.view(), s);
+  render_check::Terminal t = e.view();
+  t.colours = shape.colours;
+  std::string why = screen_mismatch(t, s);
   if (why.empty()) return testing::AssertionSuccess();
   return testing::AssertionFailure() << shape.columns << "x" << shape.rows << " step " << step << ": " << why;
 }
@@ -74,14 +88,17 @@ TEST(RenderEmulated, EveryFrameShowsTheScreenExactly) {
                           {80, 25, Charset::latin1},
                           {80, 25, Charset::latin9},
                           {80, 25, Charset::koi8r},
-                          {80, 25, Charset::cp850}};
+                          {80, 25, Charset::cp850},
+                          {80, 25, Charset::utf8, false},
+                          {80, 25, Charset::utf8, true, false},
+                          {120, 40, Charset::utf8, true, false},
+                          {40, 10, Charset::ascii, true, false},
+                          {80, 24, Charset::utf8, false, false}};
   for (const Shape& shape : shapes) {
     std::mt19937 rng(20261223);
     Emulator e(shape.columns, shape.rows, shape.charset);
-    TerminalView v;
-    v.columns = shape.columns;
-    v.rows = shape.rows;
-    v.charset = shape.charset;
+    if (!shape.erase_in_background) e.erase_in_own_background();
+    TerminalView v = view_for(shape);
     Screen s;
     screen_clear(s);
     for (int step = 0; step < 600; ++step) {
@@ -100,26 +117,30 @@ TEST(RenderEmulated, EveryFrameShowsTheScreenExactly) {
 // A resize, as the console handles it: the new size, and the view drawn
 // anew.
 TEST(RenderEmulated, AResizeRedrawsTheScreenExactly) {
-  const Shape sizes[] = {{80, 25}, {120, 40}, {80, 24}, {60, 20}, {100, 30}};
-  std::mt19937 rng(7);
-  Emulator e(80, 25);
-  TerminalView v;
-  Screen s;
-  screen_clear(s);
-  for (int round = 0; round < 40; ++round) {
-    const Shape& shape = sizes[round % std::size(sizes)];
-    for (int edits = 0; edits < 8; ++edits) random_edit(s, rng);
-    std::string out;
-    render_frame(v, s, out);
-    e.feed(out);
-    e.resize(shape.columns, shape.rows);
-    v.columns = shape.columns;
-    v.rows = shape.rows;
-    v.valid = false;
-    out.clear();
-    render_frame(v, s, out);
-    e.feed(out);
-    ASSERT_TRUE(shows(e, shape, s, round));
+  for (const bool erases : {true, false}) {
+    const Shape sizes[] = {{80, 25}, {120, 40}, {80, 24}, {60, 20}, {100, 30}};
+    std::mt19937 rng(7);
+    Emulator e(80, 25);
+    if (!erases) e.erase_in_own_background();
+    TerminalView v;
+    v.erase_in_background = erases;
+    Screen s;
+    screen_clear(s);
+    for (int round = 0; round < 40; ++round) {
+      const Shape& shape = sizes[round % std::size(sizes)];
+      for (int edits = 0; edits < 8; ++edits) random_edit(s, rng);
+      std::string out;
+      render_frame(v, s, out);
+      e.feed(out);
+      e.resize(shape.columns, shape.rows);
+      v.columns = shape.columns;
+      v.rows = shape.rows;
+      v.valid = false;
+      out.clear();
+      render_frame(v, s, out);
+      e.feed(out);
+      ASSERT_TRUE(shows(e, shape, s, round)) << (erases ? "erasing" : "blanks");
+    }
   }
 }
 

@@ -201,6 +201,30 @@ TEST(Render, BlankTailsAreErased) {
   EXPECT_EQ(frame(v, t), "\x1b[A ");
 }
 
+// A terminal whose erases fill with its own background: a screen in colour
+// is blanked cell by cell on black, first whole, then where text goes.
+TEST(Render, WithoutABackgroundEraseBlanksAreWritten) {
+  TerminalView v;
+  v.erase_in_background = false;
+  Screen s = blank_screen();
+  s.colour = 11;
+  screen_put(s, "Path of Files > C:\\GAME");
+  std::string out = frame(v, s);
+  std::string blank_rows(80, ' ');
+  for (int y = 2; y <= 25; ++y) blank_rows += "\r\n" + std::string(80, ' ');
+  // The erase first, for what lies outside the 80x25 of a larger terminal.
+  EXPECT_EQ(out, "\x1b[0;40m\x1b[H\x1b[2J" + blank_rows + "\x1b[H\x1b[96mPath of Files > C:\\GAME");
+
+  Screen t = blank_screen();
+  t.colour = 11;
+  screen_put(t, "Path of Files");
+  out = frame(v, t);
+  // From after "GAME" back to the first cell not blank yet (the one after
+  // "Files" is), nine blanks, and back to the cursor after "Files".
+  EXPECT_EQ(out, "\x1b[9D         \x1b[10D");
+  EXPECT_EQ(out.find("\x1b[K"), std::string::npos);
+}
+
 TEST(Render, AScreenThatMostlyChangesIsClearedFirst) {
   TerminalView v;
   Screen s = blank_screen();
@@ -230,7 +254,30 @@ TEST(Render, GoodbyePutsThePromptOnAFreshLine) {
   frame(v, s);
   out.clear();
   render_goodbye(v, out);
-  EXPECT_EQ(out, "\x1b[m\x1b[?25h");
+  // In colour, so on black: what is below is erased in the terminal's own.
+  EXPECT_EQ(out, "\x1b[m\x1b[?25h\x1b[J");
+}
+
+// After a screen on black, the shell gets its own background back below
+// it, unless something is still shown there.
+TEST(Render, GoodbyeAfterAPaintedScreenErasesBelowIt) {
+  TerminalView v;
+  Screen s = blank_screen();
+  s.colour = 11;
+  screen_goto(s, 24, 11);
+  screen_put(s, "Configuration Set-Up Complete");
+  frame(v, s);
+  std::string out;
+  render_goodbye(v, out);
+  EXPECT_EQ(out, "\x1b[m\x1b[?25h\r\n\x1b[J");
+
+  screen_goto(s, 1, 20);
+  screen_put(s, "below");
+  screen_goto(s, 1, 12);
+  frame(v, s);
+  out.clear();
+  render_goodbye(v, out);
+  EXPECT_EQ(out, "\x1b[m\x1b[?25h") << "the text below stays";
 }
 
 }  // namespace

@@ -38,15 +38,19 @@ using menu_screens::Row;
 using menu_screens::Screen;
 
 // Empty when the terminal shows exactly `want` (cut to the terminal's size),
-// else a description of the first difference.
-inline std::string screen_mismatch(const pty_test::Session& s, const Screen& want) {
-  return render_check::screen_mismatch(s.view(), render_check::model_of(want, render_check::PieceText::utf8));
+// else a description of the first difference. Without colours (NO_COLOR)
+// every cell is to show in the terminal's own colours.
+inline std::string screen_mismatch(const pty_test::Session& s, const Screen& want, bool colours = true) {
+  render_check::Terminal shown = s.view();
+  shown.colours = colours;
+  shown.given_back = s.exit_status().has_value();
+  return render_check::screen_mismatch(shown, render_check::model_of(want, render_check::PieceText::utf8));
 }
 
 // Waits until the terminal shows `want`; on timeout, says what differs.
-inline testing::AssertionResult shows(pty_test::Session& s, const Screen& want) {
-  if (s.wait_until([&] { return screen_mismatch(s, want).empty(); })) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << screen_mismatch(s, want);
+inline testing::AssertionResult shows(pty_test::Session& s, const Screen& want, bool colours = true) {
+  if (s.wait_until([&] { return screen_mismatch(s, want, colours).empty(); })) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << screen_mismatch(s, want, colours);
 }
 
 // The program ended with this exit status (not by a signal).

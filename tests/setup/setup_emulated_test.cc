@@ -6,6 +6,7 @@
 // over something else's output.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -82,16 +83,26 @@ std::string first_row(const console::Screen& s) {
   return "";
 }
 
+// What the terminal takes besides its size.
+struct Looks {
+  const char* what;
+  bool colours = true;              // false: NO_COLOR
+  bool erases_in_background = true;  // false: erases fill with the terminal's own background
+};
+
 // Runs the visit in a terminal of the given size and checks every write.
-std::vector<Write> run_visit(const Visit& visit, int columns, int rows, int* status) {
+std::vector<Write> run_visit(const Visit& visit, int columns, int rows, int* status, const Looks& looks = {"xterm"}) {
   test_support::CurrentTempFolder folder;
   test_support::write_file("CONFIG10.VZ", config);
   Emulator e(columns, rows);
+  if (!looks.erases_in_background) e.erase_in_own_background();
   std::vector<Write> writes;
   fake_terminal::set({
       .keys = visit.keys,
       .input_is_terminal = true,
       .output_is_terminal = true,
+      .colours = looks.colours,
+      .erases_in_background = looks.erases_in_background,
       .columns = columns,
       .rows = rows,
       .one_key_at_a_time = true,
@@ -108,8 +119,13 @@ std::vector<Write> run_visit(const Visit& visit, int columns, int rows, int* sta
             // Between the other program's output and Ctrl-L the screen is
             // not what setup knows of, and is not checked.
             const bool drawn_over = read > visit.stray_at && read < visit.repaint_at;
+            render_check::Terminal shown = e.view();
+            shown.colours = looks.colours;
+            // The last key (the save) ends the run: that write gives the
+            // terminal back too.
+            shown.given_back = read == visit.keys.size();
             writes.push_back({read, std::string(bytes),
-                              drawn_over ? "" : render_check::screen_mismatch(e.view(), console::screen()),
+                              drawn_over ? "" : render_check::screen_mismatch(shown, console::screen()),
                               first_row(console::screen())});
             // Another program writes over the screen after this frame, in
             // its own colour, and leaves the cursor elsewhere.
@@ -143,10 +159,12 @@ TEST(SetupEmulated, EveryKeyOfAVisitOfAllMenusLeavesTheScreenExact) {
     int columns;
     int rows;
   };
+  const Looks terminals[] = {{"xterm"}, {"erases in its own background", true, false}, {"NO_COLOR", false}};
+  for (const Looks& looks : terminals)
   for (const Size size : {Size{80, 25}, Size{120, 40}, Size{80, 24}}) {
-    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    SCOPED_TRACE(std::string(looks.what) + ", " + std::to_string(size.columns) + "x" + std::to_string(size.rows));
     int status = -1;
-    const std::vector<Write> writes = run_visit(v, size.columns, size.rows, &status);
+    const std::vector<Write> writes = run_visit(v, size.columns, size.rows, &status, looks);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(shown_exactly(writes, v.keys));
 
@@ -161,12 +179,33 @@ TEST(SetupEmulated, EveryKeyOfAVisitOfAllMenusLeavesTheScreenExact) {
     // nothing (the "x" at the main menu) sends nothing.
     for (std::size_t k = 1; k <= v.keys.size(); ++k) EXPECT_LE(writes_after(writes, k).size(), 1u) << k;
     EXPECT_TRUE(writes_after(writes, 2).empty());
-    // A resize and Ctrl-L draw the terminal anew, from a cleared screen in
-    // the normal colour.
+    // A resize and Ctrl-L draw the terminal anew, from a cleared screen on
+    // black (in the normal colour without colours).
+    const char* afresh = looks.colours ? "\x1b[0;40m\x1b[H\x1b[2J" : "\x1b[m\x1b[H\x1b[2J";
     for (std::size_t k : {v.resized_at, v.shrunk_at, v.restored_at, v.repaint_at}) {
       const std::vector<const Write*> redraw = writes_after(writes, k);
       ASSERT_EQ(redraw.size(), 1u) << k;
-      EXPECT_EQ(redraw[0]->bytes.rfind("\x1b[m\x1b[H\x1b[2J", 0), 0u) << k;
+      EXPECT_EQ(redraw[0]->bytes.rfind(afresh, 0), 0u) << k;
+    }
+    // Without colours no SGR but the reset is ever sent; with colours only
+    // the first frame and the redraws set the background.
+    std::string all;
+    for (const Write& w : writes) all += w.bytes;
+    const std::regex sgr("\x1b\\[([0-9;]*)m"), background("(^|;)(4[0-9]|10[0-7])(;|$)");
+    for (auto it = std::sregex_iterator(all.begin(), all.end(), sgr); it != std::sregex_iterator(); ++it) {
+      const std::string params = (*it)[1];
+      if (!looks.colours) {
+        EXPECT_EQ(params, "");
+      } else if (std::regex_search(params, background)) {
+        EXPECT_EQ(params, "0;40");
+      }
+    }
+    // The terminal's own erases only where they fill with black, or once
+    // its colours are given back at the end.
+    if (!looks.erases_in_background) {
+      const std::string drawn = all.substr(0, all.rfind("\x1b[m\x1b[?25h"));
+      EXPECT_EQ(drawn.find("\x1b[K"), std::string::npos);
+      EXPECT_EQ(drawn.find("\x1b[J"), std::string::npos);
     }
   }
 }

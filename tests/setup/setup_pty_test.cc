@@ -272,6 +272,58 @@ TEST(SetupTerminal, TheLocaleNameTellsHowPcCharactersGoOut) {
   }
 }
 
+// A terminal named as one without cursor addressing cannot show the
+// screens: setup ends before it draws or reads anything, with the reason
+// on standard error. A missing TERM is no such name.
+TEST(SetupTerminal, ADumbTerminalIsRefusedBeforeAnythingIsDrawn) {
+  for (const char* term : {"TERM=dumb", "TERM=Dumb-emacs"}) {
+    SCOPED_TRACE(term);
+    GameFolder folder;
+    write_file(folder.file("CONFIG10.VZ"), loaded_config);
+    pty_test::Options options = folder.options();
+    options.env = {term};
+    options.error_path = folder.file("stderr");
+    Session s(options);
+    ASSERT_TRUE(exits_with(s, 25));
+    EXPECT_EQ(s.output(), "") << "nothing drawn";
+    EXPECT_EQ(read_file(folder.file("stderr")),
+              "setup: the terminal " + std::string(term) + " cannot show setup's screens\n");
+    EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), loaded_config);
+    EXPECT_TRUE(mode_restored(s));
+  }
+}
+
+// NO_COLOR set and not empty: the same screens, with no colour sequence but
+// the reset; empty, it counts as unset.
+TEST(SetupTerminal, NoColorDrawsTheScreensWithoutColours) {
+  for (const bool set : {true, false}) {
+    SCOPED_TRACE(set);
+    GameFolder folder;
+    write_file(folder.file("CONFIG10.VZ"), loaded_config);
+    pty_test::Options options = folder.options();
+    options.env = {set ? "NO_COLOR=1" : "NO_COLOR="};
+    Session s(options);
+    ASSERT_TRUE(shows(s, title_screen(), !set));
+    ASSERT_TRUE(s.send(" "));
+    ASSERT_TRUE(shows(s, main_menu(), !set));
+    ASSERT_TRUE(s.send("0"));
+    ASSERT_TRUE(exits_with(s, 0));
+    EXPECT_EQ(screen_mismatch(s, completion_screen(), !set), "");
+    const std::string out = s.output();
+    int colour_sequences = 0;
+    for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+      std::size_t end = out.find_first_not_of("0123456789;", at + 2);
+      if (end != std::string::npos && out[end] == 'm' && end > at + 2) ++colour_sequences;
+    }
+    if (set) {
+      EXPECT_EQ(colour_sequences, 0) << "only ESC [ m";
+    } else {
+      EXPECT_GT(colour_sequences, 0);
+    }
+    expect_terminal_given_back(s);
+  }
+}
+
 // A terminal whose size the kernel does not know (0 columns, 0 rows or
 // both, as a serial line or some ssh set-ups report) is taken as the PC's
 // 80x25: the screens are drawn whole, not squeezed into no room.

@@ -57,10 +57,59 @@ Emulator::Emulator(int columns, int rows, console::Charset charset)
 
 Emulator::~Emulator() { vterm_free(vt_); }
 
+namespace {
+
+// The background an SGR's parameters leave, from the one before.
+std::string background_after(std::string_view params, std::string background) {
+  std::size_t start = 0;
+  while (start <= params.size()) {
+    std::size_t end = params.find(';', start);
+    if (end == std::string_view::npos) end = params.size();
+    const std::string p(params.substr(start, end - start));
+    if (p.empty() || p == "0" || p == "49")
+      background.clear();
+    else if (const int n = std::stoi(p); (n >= 40 && n <= 47) || (n >= 100 && n <= 107))
+      background = p;
+    start = end + 1;
+  }
+  return background;
+}
+
+}  // namespace
+
+// libvterm erases in the current background: each erase is wrapped in a
+// switch to the default background and back.
+std::string Emulator::with_erases_in_own_background(std::string_view bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes[i] != '\x1b' || i + 1 >= bytes.size() || bytes[i + 1] != '[') {
+      out += bytes[i++];
+      continue;
+    }
+    std::size_t end = i + 2;
+    while (end < bytes.size() && (bytes[end] == ';' || (bytes[end] >= '0' && bytes[end] <= '9'))) ++end;
+    if (end >= bytes.size()) {
+      out += bytes.substr(i);
+      break;
+    }
+    const std::string_view sequence = bytes.substr(i, end + 1 - i);
+    const char final = bytes[end];
+    if (final == 'm') background_ = background_after(bytes.substr(i + 2, end - i - 2), background_);
+    if ((final == 'K' || final == 'J') && !background_.empty())
+      out += "\x1b[49m" + std::string(sequence) + "\x1b[" + background_ + "m";
+    else
+      out += sequence;
+    i = end + 1;
+  }
+  return out;
+}
+
 // libvterm reads an 8-bit charset's upper half only through ISO 2022 sets
 // (94 characters, the eighth bit dropped), so those bytes are passed on to
 // it as the UTF-8 of the characters they stand for.
-void Emulator::feed(std::string_view bytes) {
+void Emulator::feed(std::string_view given) {
+  const std::string rewritten = erase_in_own_background_ ? with_erases_in_own_background(given) : std::string();
+  const std::string_view bytes = erase_in_own_background_ ? std::string_view(rewritten) : given;
   std::u32string_view upper = charset_check::upper_half(charset_);
   if (upper.empty()) {
     vterm_input_write(vt_, bytes.data(), bytes.size());

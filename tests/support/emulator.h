@@ -48,6 +48,9 @@ class Emulator {
   Emulator& operator=(const Emulator&) = delete;
 
   void feed(std::string_view bytes);
+  // From now on erases (ESC [ K, ESC [ J) fill with the terminal's default
+  // background, not the current one, as terminals without "bce" do.
+  void erase_in_own_background() { erase_in_own_background_ = true; }
   // A new window size, as a terminal takes it: what it shows is kept as far
   // as it fits.
   void resize(int columns, int rows);
@@ -66,6 +69,7 @@ class Emulator {
 
  private:
   struct Callbacks;  // libvterm's, in emulator.cc
+  std::string with_erases_in_own_background(std::string_view bytes);
 
   VTerm* vt_;
   VTermScreen* screen_;
@@ -74,6 +78,8 @@ class Emulator {
   console::Charset charset_;
   bool cursor_visible_ = true;
   bool alt_screen_ = false;
+  bool erase_in_own_background_ = false;
+  std::string background_;  // the SGR parameter of the background set, empty for the default
   std::string replies_;
 };
 

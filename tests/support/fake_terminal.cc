@@ -44,6 +44,9 @@ void close() { is_open = false; }
 
 bool output_is_terminal() { return settings.output_is_terminal; }
 Charset charset() { return settings.charset; }
+bool colours() { return settings.colours; }
+bool erases_in_background() { return settings.erases_in_background; }
+std::string screenless_terminal() { return settings.screenless; }
 
 bool keys_pending() {
   return (!settings.one_key_at_a_time && next_key_byte < settings.keys.size()) || decoder_pending(decoder);

@@ -25,6 +25,9 @@ struct Settings {
   bool input_is_terminal = false;    // decode key sequences (else bytes are keys)
   bool output_is_terminal = false;   // a screen to draw on (else plain text)
   console::Charset charset = console::Charset::utf8;
+  bool colours = true;               // false: NO_COLOR
+  bool erases_in_background = true;
+  std::string screenless{};          // what screenless_terminal gives ("TERM=dumb")
   int columns = 80;
   int rows = 25;
   // Asked for once the input has been read up to this many bytes (-1: never).

@@ -104,6 +104,7 @@ Session::Session(const Options& options)
   set_env(env, "TERM=xterm");
   set_env(env, "LANG=C.UTF-8");
   set_env(env, "LC_ALL");
+  set_env(env, "NO_COLOR");
   for (const auto& e : options.env) set_env(env, e);
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());

@@ -46,7 +46,7 @@ struct Options {
   std::optional<int> kernel_columns{};
   std::optional<int> kernel_rows{};
   // The child's environment is this process's, with TERM=xterm and
-  // LANG=C.UTF-8 set and LC_ALL removed, then these entries applied in order:
+  // LANG=C.UTF-8 set and LC_ALL and NO_COLOR removed, then these entries applied in order:
   // "NAME=value" sets, a bare "NAME" removes.
   std::vector<std::string> env{};
   // Write libvterm's answers to terminal queries (cursor position report,

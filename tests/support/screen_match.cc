@@ -15,10 +15,17 @@ bool blank_char(char32_t c) { return c == 0 || c == U' '; }
 bool blank_cell(const console::Cell& c) { return c.ch == ' ' || c.ch == 0 || c.ch == 255; }
 
 // The ANSI palette index a PC colour is drawn in; light gray is the
-// terminal's default.
-int ansi_colour(int pc) {
+// terminal's default, unless the screen is painted on black.
+int ansi_colour(int pc, bool painted = false) {
   constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return pc == 7 ? -1 : (pc < 8 ? 0 : 8) + ansi_of_pc[pc & 7];
+  return pc == 7 && !painted ? -1 : (pc < 8 ? 0 : 8) + ansi_of_pc[pc & 7];
+}
+
+bool carries_colour(const console::Screen& s) {
+  for (const auto& row : s.cells)
+    for (const console::Cell& c : row)
+      if (!blank_cell(c) && c.colour != 7 && c.colour != any_colour) return true;
+  return false;
 }
 
 // What the terminal should show for a PC character, as a code point: the
@@ -83,6 +90,13 @@ std::string screen_mismatch(const Terminal& t, const console::Screen& s) {
   int rows = std::min(t.rows, console::screen_rows);
   int columns = std::min(t.columns, console::screen_columns);
   int top = std::max(1, s.cursor_y - rows + 1);
+  // The background under the screen, and whether it is the one expected.
+  const int background = t.cell(1, 1).bg;
+  const bool painted = background == 0;
+  if (!t.model && background != -1 && (!painted || !t.colours))
+    return "the screen is on background " + std::to_string(background) + "\n" + dump(t);
+  if (!t.model && t.colours && !painted && carries_colour(s))
+    return "a screen in colour on the terminal's own background\n" + dump(t);
   for (int y = 1; y <= t.rows; ++y)
     for (int x = 1; x <= t.columns; ++x) {
       ShownCell got = t.cell(x, y);
@@ -90,14 +104,15 @@ std::string screen_mismatch(const Terminal& t, const console::Screen& s) {
       const console::Cell* want = inside ? &console::cell_at(s, x, y + top - 1) : nullptr;
       const bool drawn = want != nullptr && (t.model || !blank_cell(*want));
       const bool coloured = drawn && !(t.model && want->colour == any_colour);
-      bool ok = drawn ? got.ch == glyph_of(want->ch, t.charset) && (!coloured || got.fg == ansi_colour(want->colour))
-                      : blank_char(got.ch);
-      if (!ok || got.bg != -1) {
+      const int fg = !t.colours ? -1 : coloured ? ansi_colour(want->colour, painted) : -1;
+      bool ok = drawn ? got.ch == glyph_of(want->ch, t.charset) && (!coloured || got.fg == fg) : blank_char(got.ch);
+      const bool shells = t.given_back && (y > t.cursor_y || (y == t.cursor_y && x >= t.cursor_x));
+      if (!ok || (inside && got.bg != background && !(shells && got.bg == -1))) {
         char what[160];
         std::snprintf(what, sizeof what, "column %d row %d shows U+%04X in %d on %d, expected U+%04X in %d\n", x, y,
                       static_cast<unsigned>(got.ch), got.fg, got.bg,
                       want ? static_cast<unsigned>(glyph_of(want->ch, t.charset)) : 0x20u,
-                      coloured ? ansi_colour(want->colour) : -1);
+                      fg);
         return what + dump(t);
       }
     }

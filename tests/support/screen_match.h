@@ -17,8 +17,7 @@ namespace render_check {
 
 // A terminal cell: its first code point (0 or ' ' when blank) and its
 // colours as ANSI palette indexes, -1 for the terminal's default, -2 for
-// anything else. The background is never set: every cell keeps the
-// terminal's own.
+// anything else.
 struct ShownCell {
   char32_t ch = U' ';
   int fg = -1;
@@ -36,9 +35,18 @@ struct Terminal {
   // blanks in their colours, so both are compared exactly. A terminal's
   // blank may never have been drawn: only its being blank counts.
   bool model = false;
+  // What the renderer was told: false for a terminal that gets no colours
+  // (NO_COLOR), whose cells then all show in its own colours.
+  bool colours = true;
+  // The program has ended: from the cursor on, where the shell writes next,
+  // the terminal's own background may be back.
+  bool given_back = false;
 };
 
-// Empty when t shows s, else the first difference and both screens.
+// Empty when t shows s, else the first difference and both screens. The
+// cells of the screen share one background: the terminal's own, or black
+// (then light grey is drawn as such), which a screen that carries colour
+// must have on a terminal that gets colours.
 std::string screen_mismatch(const Terminal& t, const console::Screen& s);
 
 // In a screen model made from a description: a blank whose colour is not
