@@ -273,6 +273,19 @@ win_status=$?
   pass "bulletin, USERFILE.VZ held open sharing nothing: status 32, $(tr -d '\r' <"$work/win/err.txt"), old bulletin kept" ||
   fail "bulletin, USERFILE.VZ held open sharing nothing: status $win_status, $(head -c 80 "$work/win/out.txt") / $(cat "$work/win/err.txt")"
 
+# The colour bulletin held open by the board, sharing reading only: status
+# 32 after VZBG10.TXT is in place, and the old VZBG10.ANS stays.
+fresh old_colour_bulletin
+chmod u+w "$work/win/VZBG10.ANS" "$work/lin/VZBG10.ANS"
+(cd "$work/lin" && "$linux/bulletin/bulletin" >out.txt 2>err.txt)
+(cd "$work/win" && wine "$windows/tests/windows/hold_file.exe" read VZBG10.ANS "$windows/bulletin/bulletin.exe" --ansi >out.txt 2>err.txt)
+win_status=$?
+[ "$win_status" = 32 ] && grep -q '^Runtime error 032 at ' "$work/win/out.txt" &&
+  grep -qx $'bulletin.exe: VZBG10.ANS: .*: VZBG10.TXT is written, the old colour bulletin is kept\r' "$work/win/err.txt" &&
+  cmp -s "$work/win/VZBG10.ANS" "$work/old_colour_bulletin" && cmp -s "$work/win/VZBG10.TXT" "$work/lin/VZBG10.TXT" &&
+  pass "bulletin --ansi, VZBG10.ANS held open: status 32, $(tr -d '\r' <"$work/win/err.txt"), new VZBG10.TXT, old VZBG10.ANS" ||
+  fail "bulletin --ansi, VZBG10.ANS held open: status $win_status, $(head -c 80 "$work/win/out.txt") / $(cat "$work/win/err.txt")"
+
 # A folder at the player file's name is no file: the missing-file message,
 # status 0, nothing on standard error.
 fresh demo_files
@@ -294,7 +307,7 @@ for program in setup bulletin; do
     first=$(head -n 1 "$work/win/out.txt" | tr -d '\r')
     case $argument in
       --version) wanted="$program.exe $(sed -n 's/^project(skarnvel_tools VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")" ;;
-      *) wanted="Usage: $program.exe [--help | --version]" ;;
+      *) wanted="Usage: $program.exe [$([ "$program" = bulletin ] && echo '--ansi | ')--help | --version]" ;;
     esac
     [ "$win_status" = 0 ] && [ "$first" = "$wanted" ] && [ ! -s "$work/win/err.txt" ] &&
       cmp -s "$work/win/CONFIG10.VZ" "$source_dir/demo/CONFIG10.VZ" && [ ! -e "$work/win/VZBG10.TXT" ] &&
