@@ -174,7 +174,7 @@ void write_bulletin(const PlayerTable& players, Bulletins bulletins) {
   });
   if (bulletins == Bulletins::plain) return;
   console::write_line();
-  console::write_text(std::string("Creating ") + game_files::colour_bulletin_file_name);
+  console::write_line(std::string("Creating ") + game_files::colour_bulletin_file_name);
   replace_bulletin(game_files::colour_bulletin_file_name,
                    std::string(": ") + game_files::bulletin_file_name + " is written, the old colour bulletin is kept",
                    [&] { return colour_text(lines); });
