@@ -26,7 +26,7 @@ enum class Part : unsigned char {
   leader,   // the blank and the dots after the name, up to column 30
   figure,   // the blank in column 31 and the value
 };
-constexpr std::size_t part_count = 7;
+constexpr std::size_t part_count = static_cast<std::size_t>(Part::figure) + 1;
 
 // Where a part begins on its line: it lasts up to the next mark or the
 // line's end. Columns count from 0.

@@ -120,10 +120,10 @@ BulletinLine place_bulletin_line(std::int16_t place, std::string_view name, std:
   append(cell.text, ") ");
   add_part(cell, Part::name, name);
   add_part(cell, Part::leader, dots);
-  BulletinLine line;
+  // The name is at most 20 characters, so every part begun so far begins
+  // within the name cell.
+  BulletinLine line = cell;
   line.text = pad_to_width(text_of(cell.text), false, name_cell_width);
-  for (std::size_t m = 0; m < cell.mark_count; ++m)
-    if (cell.marks[m].column < line.text.length) line.marks[line.mark_count++] = cell.marks[m];
   add_part(line, Part::figure, " ");
   append(line.text, text_of(number_text(value)));
   return line;
