@@ -5,7 +5,8 @@
 # symbolic link write the file it leads to and leave the link; the sysop's
 # own files beside the game's stay at every start; and on
 # Windows, a read-only or unshared CONFIG10.VZ is left whole with the right
-# error number, and bulletin runs without any standard handle.
+# error number, a read-only VZBG10.ANS too (after the new VZBG10.TXT), and
+# bulletin runs without any standard handle.
 #
 # Usage: end_to_end.sh LINUX_BUILD WINDOWS_BUILD (wine set up by the caller:
 # WINEPREFIX, WINEDEBUG, a running wine server).
@@ -45,13 +46,15 @@ cut_userfile() {
 }
 no_files() { :; }
 
-# Runs a program on both sides with the given keys on its input; leaves the
-# statuses in lin_status and win_status and the output in out.txt.
+# Runs a program on both sides with the given keys on its input and any
+# further arguments as its own; leaves the statuses in lin_status and
+# win_status and the output in out.txt.
 run_both() {
   local program=$1 keys=$2
-  (cd "$work/lin" && printf '%b' "$keys" | "$linux/$program/$program" >out.txt 2>err.txt)
+  shift 2
+  (cd "$work/lin" && printf '%b' "$keys" | "$linux/$program/$program" "$@" >out.txt 2>err.txt)
   lin_status=$?
-  (cd "$work/win" && printf '%b' "$keys" | wine "$windows/$program/$program.exe" >out.txt 2>err.txt)
+  (cd "$work/win" && printf '%b' "$keys" | wine "$windows/$program/$program.exe" "$@" >out.txt 2>err.txt)
   win_status=$?
 }
 
@@ -118,6 +121,33 @@ run_both bulletin ""
 same_status "bulletin, no player file" 0
 same_file "bulletin, no player file" VZBG10.TXT
 same_screen_text "bulletin, no player file"
+
+fresh demo_files
+run_both bulletin "" --ansi
+same_status "bulletin --ansi, demo data" 0
+same_file "bulletin --ansi, demo data" VZBG10.TXT
+same_file "bulletin --ansi, demo data" VZBG10.ANS
+same_screen_text "bulletin --ansi, demo data"
+
+# A read-only VZBG10.ANS: access denied (5, 13 on Linux) after VZBG10.TXT is
+# in place; the old VZBG10.ANS stays whole.
+old_colour_bulletin() {
+  demo_files "$1"
+  printf '\033[2J\033[Hold colour bulletin\r\n\033[0m' >"$1/VZBG10.ANS"
+  chmod a-w "$1/VZBG10.ANS"
+}
+fresh old_colour_bulletin
+printf '\033[2J\033[Hold colour bulletin\r\n\033[0m' >"$work/old_colour_bulletin"
+run_both bulletin "" --ansi
+[ "$lin_status" = 13 ] && [ "$win_status" = 5 ] && pass "bulletin --ansi, read-only VZBG10.ANS: exit status 13 on Linux, 5 on Windows" ||
+  fail "bulletin --ansi, read-only VZBG10.ANS: exit status Linux $lin_status, Windows $win_status, expected 13 and 5"
+grep -qx $'bulletin.exe: VZBG10.ANS is read-only: VZBG10.TXT is written, the old colour bulletin is kept\r' "$work/win/err.txt" &&
+  pass "bulletin --ansi, read-only VZBG10.ANS: $(tr -d '\r' <"$work/win/err.txt")" ||
+  fail "bulletin --ansi, read-only VZBG10.ANS: standard error $(cat "$work/win/err.txt")"
+same_file "bulletin --ansi, read-only VZBG10.ANS" VZBG10.TXT
+cmp -s "$work/win/VZBG10.ANS" "$work/old_colour_bulletin" && pass "bulletin --ansi, read-only VZBG10.ANS: old VZBG10.ANS intact" ||
+  fail "bulletin --ansi, read-only VZBG10.ANS: VZBG10.ANS changed"
+only_files "bulletin --ansi, read-only VZBG10.ANS" "CONFIG10.VZ USERFILE.VZ VZBG10.ANS VZBG10.TXT "
 
 fresh demo_files
 (cd "$work/win" && wine "$windows/tests/windows/run_without_handles.exe" "$windows/bulletin/bulletin.exe" </dev/null >/dev/null 2>&1)
@@ -282,6 +312,19 @@ win_status=$?
   pass "bulletin, USERFILE.VZ held open sharing nothing: status 32, $(tr -d '\r' <"$work/win/err.txt"), old bulletin kept" ||
   fail "bulletin, USERFILE.VZ held open sharing nothing: status $win_status, $(head -c 80 "$work/win/out.txt") / $(cat "$work/win/err.txt")"
 
+# The colour bulletin held open by the board, sharing reading only: status
+# 32 after VZBG10.TXT is in place, and the old VZBG10.ANS stays.
+fresh old_colour_bulletin
+chmod u+w "$work/win/VZBG10.ANS" "$work/lin/VZBG10.ANS"
+(cd "$work/lin" && "$linux/bulletin/bulletin" >out.txt 2>err.txt)
+(cd "$work/win" && wine "$windows/tests/windows/hold_file.exe" read VZBG10.ANS "$windows/bulletin/bulletin.exe" --ansi >out.txt 2>err.txt)
+win_status=$?
+[ "$win_status" = 32 ] && grep -q '^Runtime error 032 at ' "$work/win/out.txt" &&
+  grep -qx $'bulletin.exe: VZBG10.ANS: .*: VZBG10.TXT is written, the old colour bulletin is kept\r' "$work/win/err.txt" &&
+  cmp -s "$work/win/VZBG10.ANS" "$work/old_colour_bulletin" && cmp -s "$work/win/VZBG10.TXT" "$work/lin/VZBG10.TXT" &&
+  pass "bulletin --ansi, VZBG10.ANS held open: status 32, $(tr -d '\r' <"$work/win/err.txt"), new VZBG10.TXT, old VZBG10.ANS" ||
+  fail "bulletin --ansi, VZBG10.ANS held open: status $win_status, $(head -c 80 "$work/win/out.txt") / $(cat "$work/win/err.txt")"
+
 # A folder at the player file's name is no file: the missing-file message,
 # status 0, nothing on standard error.
 fresh demo_files
@@ -303,7 +346,7 @@ for program in setup bulletin; do
     first=$(head -n 1 "$work/win/out.txt" | tr -d '\r')
     case $argument in
       --version) wanted="$program.exe $(sed -n 's/^project(skarnvel_tools VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")" ;;
-      *) wanted="Usage: $program.exe [--help | --version]" ;;
+      *) wanted="Usage: $program.exe [$([ "$program" = bulletin ] && echo '--ansi | ')--help | --version]" ;;
     esac
     [ "$win_status" = 0 ] && [ "$first" = "$wanted" ] && [ ! -s "$work/win/err.txt" ] &&
       cmp -s "$work/win/CONFIG10.VZ" "$source_dir/demo/CONFIG10.VZ" && [ ! -e "$work/win/VZBG10.TXT" ] &&

@@ -1,16 +1,20 @@
 // Test tool: holds a file open while it runs a program, and returns that
-// program's exit status. Usage: hold_file read|none FILE PROGRAM
+// program's exit status. Usage: hold_file read|none FILE PROGRAM [ARGUMENT...]
 // "read" shares reading only, as a game or a virus scanner that reads the
-// file may; "none" shares nothing.
+// file may; "none" shares nothing. The arguments are passed on as they are
+// (none may hold a blank).
 #include <windows.h>
 
 #include <cwchar>
+#include <string>
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 4 || (std::wcscmp(argv[1], L"read") != 0 && std::wcscmp(argv[1], L"none") != 0)) {
-    std::fwprintf(stderr, L"usage: hold_file read|none FILE PROGRAM\n");
+  if (argc < 4 || (std::wcscmp(argv[1], L"read") != 0 && std::wcscmp(argv[1], L"none") != 0)) {
+    std::fwprintf(stderr, L"usage: hold_file read|none FILE PROGRAM [ARGUMENT...]\n");
     return 2;
   }
+  std::wstring command = L"\"" + std::wstring(argv[3]) + L"\"";
+  for (int i = 4; i < argc; ++i) command += L" " + std::wstring(argv[i]);
   DWORD share = std::wcscmp(argv[1], L"read") == 0 ? FILE_SHARE_READ : 0;
   HANDLE held = CreateFileW(argv[2], GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
@@ -21,7 +25,7 @@ int wmain(int argc, wchar_t** argv) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION child{};
-  if (!CreateProcessW(argv[3], nullptr, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
+  if (!CreateProcessW(argv[3], command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
     std::fwprintf(stderr, L"hold_file: cannot start %ls (error %lu)\n", argv[3], GetLastError());
     return 2;
   }
