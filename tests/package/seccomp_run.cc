@@ -51,15 +51,14 @@ void if_equal(Program& p, std::uint32_t k, std::uint8_t skip) {
 }
 
 // Refuses with EPERM the calls number nr whose argument prot_arg holds all
-// of the bits refused; allows the others.
+// of the bits refused; the others go on to the next check.
 void refuse_protection(Program& p, int nr, int prot_arg, std::uint32_t refused) {
   load(p, field(offsetof(seccomp_data, nr)));
-  if_equal(p, static_cast<std::uint32_t>(nr), 5);
+  if_equal(p, static_cast<std::uint32_t>(nr), 4);
   load(p, argument(prot_arg));
   p.push_back(BPF_STMT(BPF_ALU | BPF_AND | BPF_K, refused));
   p.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, refused, 0, 1));
   give(p, SECCOMP_RET_ERRNO | EPERM);
-  give(p, SECCOMP_RET_ALLOW);
 }
 
 Program filter_allowing(const std::vector<std::uint32_t>& allowed) {
