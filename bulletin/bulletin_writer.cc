@@ -1,6 +1,7 @@
 #include "bulletin/bulletin_writer.h"
 
 #include <charconv>
+#include <string>
 
 #include "bulletin/colour_bulletin.h"
 #include "console/console.h"
@@ -16,8 +17,6 @@ constexpr std::string_view fill_text = "                                      ";
 constexpr std::string_view dots = " .......................";  // a blank and 23 dots
 constexpr std::string_view underline_text = "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~";
 constexpr std::string_view blank_line = " ";
-constexpr std::string_view game_title = "  -:[ Vornaheim: Skarnvel ]:-";
-constexpr std::string_view game_title_rule = "      ~~~~~~~~~~~~~~~~~~~";
 constexpr std::int16_t name_cell_width = 30;
 
 // Appends text to the line as the given part; a part that begins where the
@@ -138,8 +137,9 @@ BulletinLines bulletin_lines(const PlayerTable& players, void (*on_section)(int 
   std::size_t at = 0;
   lines[at++] = unmarked_line(page_break);
   lines[at++] = unmarked_line(blank_line);
-  lines[at++] = line_of(Part::title, game_title);
-  lines[at++] = line_of(Part::rule, game_title_rule);
+  // The title in its brackets, and a rule under the title itself.
+  lines[at++] = line_of(Part::title, "  -:[ " + std::string(game_files::game_title) + " ]:-");
+  lines[at++] = line_of(Part::rule, std::string(6, ' ') + std::string(game_files::game_title.size(), '~'));
   RankingTable ranking;
   TopTen top;
   for (int category = 1; category <= category_count; ++category) {
