@@ -110,9 +110,10 @@ void write_bulletin(const PlayerTable& players) {
   auto check = [&](int e) {
     if (e == 0) return;
     const game_files::Failure& failure = file.failure();
+    const bool kept_aside = failure.cause == game_files::Cause::kept_aside;  // no old bulletin left to keep
     console::run_time_error(e, game_files::failure_text(name, failure, console::error_text(failure.error),
                                                         console::program_name()) +
-                                   ": the old bulletin is kept");
+                                   (kept_aside ? "" : ": the old bulletin is kept"));
   };
   check(file.begin(name));
   check(file.write(bulletin_text(players, show_category)));
