@@ -1,17 +1,22 @@
 // Test tool: holds a file open while it runs a program, and returns that
-// program's exit status. Usage: hold_file read|none FILE PROGRAM
+// program's exit status. Usage: hold_file read|none FILE PROGRAM [MS]
 // "read" shares reading only, as a game or a virus scanner that reads the
-// file may; "none" shares nothing.
+// file may; "none" shares nothing. With MS, the file is let go MS
+// milliseconds after the program starts, as a scanner or a sync client lets
+// go of a file it opened a moment ago; without, only when the program ends.
 #include <windows.h>
 
 #include <cwchar>
+#include <cwctype>
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 4 || (std::wcscmp(argv[1], L"read") != 0 && std::wcscmp(argv[1], L"none") != 0)) {
-    std::fwprintf(stderr, L"usage: hold_file read|none FILE PROGRAM\n");
+  if ((argc != 4 && argc != 5) || (std::wcscmp(argv[1], L"read") != 0 && std::wcscmp(argv[1], L"none") != 0) ||
+      (argc == 5 && !std::iswdigit(argv[4][0]))) {
+    std::fwprintf(stderr, L"usage: hold_file read|none FILE PROGRAM [MS]\n");
     return 2;
   }
   DWORD share = std::wcscmp(argv[1], L"read") == 0 ? FILE_SHARE_READ : 0;
+  DWORD held_for = argc == 5 ? static_cast<DWORD>(std::wcstoul(argv[4], nullptr, 10)) : INFINITE;
   HANDLE held = CreateFileW(argv[2], GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
   if (held == INVALID_HANDLE_VALUE) {
@@ -25,11 +30,15 @@ int wmain(int argc, wchar_t** argv) {
     std::fwprintf(stderr, L"hold_file: cannot start %ls (error %lu)\n", argv[3], GetLastError());
     return 2;
   }
-  WaitForSingleObject(child.hProcess, INFINITE);
+  if (WaitForSingleObject(child.hProcess, held_for) == WAIT_TIMEOUT) {
+    CloseHandle(held);
+    held = INVALID_HANDLE_VALUE;
+    WaitForSingleObject(child.hProcess, INFINITE);
+  }
   DWORD status = 2;
   GetExitCodeProcess(child.hProcess, &status);
   CloseHandle(child.hThread);
   CloseHandle(child.hProcess);
-  CloseHandle(held);
+  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
   return static_cast<int>(status);
 }
