@@ -207,7 +207,8 @@ TEST_F(SystemFailures, AFailedReplaceNeverLeavesTheGameFileMissing) {
       // Nothing could be put at the name: the new content is kept in the
       // temporary file, which the failure names and no clean-up removes.
       EXPECT_EQ(r.failure().cause, Cause::kept_aside);
-      ASSERT_EQ(names.size(), 1u);
+      EXPECT_EQ(names.size(), 1u);
+      if (names.size() != 1) names = {"(no temporary file)"};
       EXPECT_TRUE(names[0].starts_with(".CONFIG10.VZ.vztmp-")) << names[0];
       EXPECT_TRUE(r.failure().who.ends_with("\\" + names[0])) << r.failure().who;
       EXPECT_EQ(read_file(names[0]), "new");
