@@ -302,8 +302,10 @@ int Replacement::commit() {
       if (err == 0) err = put_in_place(final_path, temp_path, cause);
     } else {
       // No old file: renamed into place through our own handle, unshared
-      // to the end.
-      err = rename_open_file(handle_of(file_), final_path);
+      // to the end; tried again as a replace is, should a file another
+      // program holds have come to the name meanwhile.
+      err = with_retries([&] { return rename_open_file(handle_of(file_), final_path); },
+                         [&](int e) { return win32::held_or_denied_for_a_moment(e, final_path); });
     }
   }
   std::string kept;

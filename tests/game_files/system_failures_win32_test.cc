@@ -53,6 +53,7 @@ struct Faults {
   Fault replace;              // ReplaceFileW
   Leaves leaves = Leaves::both;
   Fault move;                 // MoveFileExW
+  Fault rename;               // SetFileInformationByHandle, renaming
   std::vector<DWORD> pauses;  // every pause asked for
 };
 Faults faults;
@@ -99,6 +100,12 @@ BOOL WINAPI move_file(LPCWSTR from, LPCWSTR to, DWORD flags) {
   return FALSE;
 }
 
+BOOL WINAPI set_file_information(HANDLE h, FILE_INFO_BY_HANDLE_CLASS what, LPVOID information, DWORD size) {
+  if (what != FileRenameInfo || !faults.rename.fails_now()) return SetFileInformationByHandle(h, what, information, size);
+  SetLastError(faults.rename.error);
+  return FALSE;
+}
+
 void WINAPI sleep(DWORD ms) { faults.pauses.push_back(ms); }
 
 // A fresh current folder with the stand-ins in place of the system's calls
@@ -111,6 +118,7 @@ class SystemFailures : public ::testing::Test {
     win32::system_calls.create_file = create_file;
     win32::system_calls.replace_file = replace_file;
     win32::system_calls.move_file = move_file;
+    win32::system_calls.set_file_information = set_file_information;
     win32::system_calls.sleep = sleep;
   }
   void TearDown() override {
@@ -222,6 +230,39 @@ TEST_F(SystemFailures, AFailedReplaceNeverLeavesTheGameFileMissing) {
       EXPECT_EQ(read_file(names[0]), "new");
     }
     ASSERT_TRUE(SetCurrentDirectoryW(wide(folder.folder.path).c_str()));
+  }
+}
+
+// A new file (no old one) is renamed into place through its handle: tried
+// again as a replace is; on failure nothing is left, as before the save.
+TEST_F(SystemFailures, ANewFileIsRenamedIntoPlaceAsAReplaceIs) {
+  constexpr int always = 100;
+  struct Case {
+    const char* what;
+    DWORD error;
+    int times;
+    int status;
+    int tries;
+  };
+  const Case cases[] = {
+      {"held twice", ERROR_SHARING_VIOLATION, 2, 0, 3},
+      {"denied for good", ERROR_ACCESS_DENIED, always, ERROR_ACCESS_DENIED, 10},
+      {"an invalid parameter", ERROR_INVALID_PARAMETER, always, ERROR_INVALID_PARAMETER, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    faults = {};
+    faults.rename = {c.error, c.times};
+    EXPECT_EQ(replace("CONFIG10.VZ", "new"), c.status);
+    EXPECT_EQ(faults.rename.failed + (c.status == 0 ? 1 : 0), c.tries);
+    EXPECT_EQ(faults.pauses, pauses_of(c.tries));
+    if (c.status == 0) {
+      EXPECT_EQ(read_file("CONFIG10.VZ"), "new");
+      EXPECT_EQ(entries_of("."), std::vector<std::string>{"CONFIG10.VZ"});
+      DeleteFileW(game_file);
+    } else {
+      EXPECT_EQ(entries_of("."), std::vector<std::string>{});
+    }
   }
 }
 
