@@ -108,9 +108,8 @@ bool missing(const std::wstring& path) {
 // One ReplaceFileW of final_path by temp_path. On failure, gone tells
 // whether the old file has left its name (as 1176 and 1177 leave it, or a
 // program that removed it); while it stands there, the error says why it
-// stayed: ReplaceFileW's own codes for that (1175, and 1176 where the
-// system keeps the name) give no cause, so the cause is what opening the
-// old file for replacing says now.
+// stayed: ReplaceFileW's own codes (1175, 1176, 1177) give no cause, so
+// with them the cause is what opening the old file for replacing says now.
 int replace_once(const std::wstring& final_path, const std::wstring& temp_path, bool& gone, Cause& cause) {
   cause = Cause::system;
   if (system_calls.replace_file(final_path.c_str(), temp_path.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
