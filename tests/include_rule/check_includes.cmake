@@ -4,6 +4,21 @@ include(${LIBRARIES})
 
 set(breaches "")
 
+# An include, as the preprocessor reads it (blanks around the #, either
+# form): the opening character and the header's name.
+set(include_line "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
+
+# The folders of the libraries' headers.
+set(folders "")
+foreach(target IN LISTS targets)
+  foreach(file IN LISTS ${target}_files)
+    file(RELATIVE_PATH name ${root} ${file})
+    string(REGEX MATCH "^[^/]+/" folder "${name}")
+    list(APPEND folders ${folder})
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES folders)
+
 # Each header's library.
 foreach(target IN LISTS targets)
   foreach(file IN LISTS ${target}_files)
@@ -25,12 +40,20 @@ foreach(target IN LISTS targets)
   foreach(file IN LISTS ${target}_files)
     unit_of(${file} unit)
     list(APPEND units ${unit})
-    file(STRINGS ${file} lines REGEX "^#include \"")
+    file(STRINGS ${file} lines REGEX "${include_line}")
     foreach(line IN LISTS lines)
-      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
+      string(REGEX REPLACE "${include_line}.*" "\\1;\\2" include "${line}")
+      list(GET include 0 opening)
+      list(GET include 1 header)
       set(path "${root}/${header}")
       set(owner "${owner_${path}}")
       file(RELATIVE_PATH shown ${root} ${file})
+      # <...> names a system header unless it starts with a library's folder.
+      string(REGEX MATCH "^[^/]+/" folder "${header}")
+      list(FIND folders "${folder}" library_folder)
+      if(opening STREQUAL "<" AND library_folder LESS 0)
+        continue()
+      endif()
       if(owner STREQUAL "")
         list(APPEND breaches "${shown} (${target}) includes ${header}, a header of no library")
         continue()
