@@ -11,16 +11,6 @@
 namespace bulletin {
 namespace {
 
-// Byte offsets of the fields within a record.
-constexpr std::size_t name_length_offset = 47;
-constexpr std::size_t name_offset = 48;
-constexpr std::size_t crystals_a_offset = 79;
-constexpr std::size_t experience_offset = 83;
-constexpr std::size_t kills_offset = 88;
-constexpr std::size_t max_hit_points_offset = 107;
-constexpr std::size_t crystals_b_offset = 120;
-constexpr std::size_t level_offset = 134;
-
 using Record = std::span<const unsigned char, record_size>;
 
 std::int16_t read_int16(Record r, std::size_t at) {
@@ -36,8 +26,8 @@ std::int32_t read_int32(Record r, std::size_t at) {
 }
 
 PlayerName read_name(Record r) {
-  const std::size_t length = std::min<std::size_t>(r[name_length_offset], name_max);
-  const auto* first = reinterpret_cast<const char*>(r.data() + name_offset);
+  const std::size_t length = std::min<std::size_t>(r[field_at::name_length], name_max);
+  const auto* first = reinterpret_cast<const char*>(r.data() + field_at::name);
   return short_string<name_max>(std::string_view(first, length));
 }
 
@@ -46,12 +36,12 @@ PlayerName read_name(Record r) {
 PlayerStats decode_player(Record record) {
   PlayerStats p;
   p.name = read_name(record);
-  p.experience = read_int32(record, experience_offset);
-  p.level = record[level_offset];
-  p.crystals_a = read_int32(record, crystals_a_offset);
-  p.crystals_b = read_int32(record, crystals_b_offset);
-  p.max_hit_points = read_int16(record, max_hit_points_offset);
-  p.kills = read_int16(record, kills_offset);
+  p.experience = read_int32(record, field_at::experience);
+  p.level = record[field_at::level];
+  p.crystals_a = read_int32(record, field_at::crystals_a);
+  p.crystals_b = read_int32(record, field_at::crystals_b);
+  p.max_hit_points = read_int16(record, field_at::max_hit_points);
+  p.kills = read_int16(record, field_at::kills);
   return p;
 }
 

@@ -15,6 +15,19 @@ constexpr std::size_t record_size = 176;
 constexpr int player_count = 199;  // player slots, records 1 to 199
 constexpr std::size_t name_max = 20;
 
+// Byte offsets of the fields within a record; figures are little-endian.
+namespace field_at {
+constexpr std::size_t name_length = 47;  // one byte, then the name's bytes
+constexpr std::size_t name = 48;
+constexpr std::size_t name_end = 79;     // the name's bytes end before this
+constexpr std::size_t crystals_a = 79;   // 32 bits
+constexpr std::size_t experience = 83;   // 32 bits
+constexpr std::size_t kills = 88;        // 16 bits
+constexpr std::size_t max_hit_points = 107;  // 16 bits
+constexpr std::size_t crystals_b = 120;  // 32 bits
+constexpr std::size_t level = 134;       // one byte
+}  // namespace field_at
+
 using PlayerName = ShortString<name_max>;
 
 // What the bulletin needs of one player; figures as the record holds them.

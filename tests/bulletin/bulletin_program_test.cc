@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "demo/player_records.h"
+#include "tests/support/player_records.h"
 #include "tests/support/child_run.h"
 #include "tests/support/test_files.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "demo/player_records.h"
+#include "tests/support/player_records.h"
 #include "tests/support/test_files.h"
 #include "tests/support/pty_session.h"
 

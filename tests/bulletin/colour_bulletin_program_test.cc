@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bulletin/colour_bulletin.h"
-#include "demo/player_records.h"
+#include "tests/support/player_records.h"
 #include "tests/support/charset_tables.h"
 #include "tests/support/child_run.h"
 #include "tests/support/emulator.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "demo/player_records.h"
+#include "tests/support/player_records.h"
 #include "tests/support/fake_terminal.h"
 #include "tests/support/test_files.h"
 

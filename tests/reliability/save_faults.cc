@@ -3,7 +3,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "demo/player_records.h"
+#include "tests/support/player_records.h"
 
 namespace reliability {
 

@@ -11,7 +11,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "demo/player_records.h"
+#include "tests/support/player_records.h"
 #include "reliability_support.h"
 #include "terminal_support.h"
 

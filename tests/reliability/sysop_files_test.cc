@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/player_records.h"
+#include "tests/support/player_records.h"
 #include "reliability_support.h"
 #include "terminal_support.h"
 

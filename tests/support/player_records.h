@@ -1,6 +1,7 @@
-// Builds player files: players in, file bytes out. Fields are laid out
-// little-endian at the game's record offsets, independently of the bulletin
-// program's decoder, so that the tests and the demo file can use it.
+// Builds player files for the tests: players in, file bytes out. Fields are
+// laid out little-endian at the game's record offsets, spelt out here on
+// their own, independently of the bulletin program's layout, so that a
+// wrong offset there shows.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "player_records.h"
+#include "tests/support/player_records.h"
 
 #include <stdexcept>
 
