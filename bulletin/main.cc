@@ -4,6 +4,8 @@
 #include "bulletin/run_bulletin.h"
 #include "console/command_line.h"
 #include "console/console.h"
+#include "console/terminal.h"
+#include "bulletin/exit_statuses.h"
 
 namespace {
 
@@ -14,20 +16,9 @@ std::string usage(const std::string& name) {
          "USERFILE.VZ, both in the current folder, so run it in the game's folder\n"
          "(for example from the board's nightly event). It asks nothing. Other\n"
          "arguments are ignored.\n"
-         "\n"
-         "Exit status:\n"
-         "  0      bulletin written, or USERFILE.VZ not found\n"
-         "  13     access denied (5 on Windows): an unreadable or read-only file,\n"
-         "         another account's file, or a link that is not followed (the old\n"
-         "         bulletin is kept)\n"
-         "  100    USERFILE.VZ is shorter than 200 records (no bulletin written)\n"
-         "  101    the disk is full (the old bulletin is kept)\n"
-         "  255    Ctrl-C (the old bulletin is kept)\n"
-         "  other  the system's error number, as in \"Runtime error NNN\"\n"
-         "\n"
-         "Manual: man skarnvel-bulletin (package); skarnvel-bulletin.1 (Linux\n"
-         "archive)"
-         " or BULLETIN.TXT (Windows ZIP) beside the program.\n";
+         "\n" +
+         console::exit_status_text(bulletin::exit_statuses, console::terminal::on_windows()) + "\n" +
+         console::manual_text("bulletin", console::terminal::on_windows());
 }
 
 }  // namespace

@@ -13,9 +13,11 @@
 #include <cstring>
 #include <sstream>
 
+#include "bulletin/exit_statuses.h"
 #include "folder_snapshot.h"
 #include "reliability_support.h"
 #include "save_faults.h"
+#include "setup/exit_statuses.h"
 
 namespace reliability {
 namespace {
@@ -31,9 +33,15 @@ void all_game_files(const Folder& folder) {
   prepare(case_of("bulletin"), folder);
 }
 
-// The exit statuses each program's usage must list.
-std::vector<int> statuses_of(const std::string& program) {
-  return program == "setup" ? std::vector<int>{0, 13, 101, 106, 255} : std::vector<int>{0, 13, 100, 101, 255};
+// The exit statuses each program's usage must list: those of its table on
+// this system, and the system's error numbers ("other").
+std::vector<std::string> statuses_of(const std::string& program) {
+  std::vector<std::string> statuses;
+  const std::span<const console::ExitStatus> table =
+      program == "setup" ? std::span<const console::ExitStatus>(setup::exit_statuses) : bulletin::exit_statuses;
+  for (const console::ExitStatus& s : table)
+    if (*s.posix != '\0') statuses.emplace_back(s.posix);
+  return statuses;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -92,8 +100,8 @@ TEST_P(InformationSwitch, PrintsOnlyAndTouchesNothing) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "Usage: " + name + " [--help | --version]");
   EXPECT_NE(run.output.find("Exit status"), std::string::npos) << run.output;
-  for (int status : statuses_of(program)) {
-    const std::string head = "  " + std::to_string(status) + " ";
+  for (const std::string& status : statuses_of(program)) {
+    const std::string head = "  " + status + " ";
     bool listed = false;
     for (const std::string& line : lines) listed = listed || line.starts_with(head);
     EXPECT_TRUE(listed) << "status " << status << " is not listed:\n" << run.output;
@@ -181,6 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Table, IgnoredArguments,
                          ::testing::Combine(::testing::Values("setup", "bulletin"),
                                             ::testing::Values(Ignored{"UnknownSwitch", {"-x"}},
                                                               Ignored{"SlashQuestionMark", {"/?"}},
+                                                              Ignored{"WindowsHelpSwitches", {"/HELP"}},
                                                               Ignored{"HelpSecond", {"now", "--help"}},
                                                               Ignored{"VersionSecond", {"-x", "--version"}},
                                                               Ignored{"HelpInCapitals", {"--HELP"}})),
