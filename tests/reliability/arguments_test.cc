@@ -107,6 +107,7 @@ TEST_P(InformationSwitch, PrintsOnlyAndTouchesNothing) {
     EXPECT_TRUE(listed) << "status " << status << " is not listed:\n" << run.output;
   }
   EXPECT_NE(run.output.find("Manual"), std::string::npos) << run.output;
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << "wider than the terminal: " << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InformationSwitch,
