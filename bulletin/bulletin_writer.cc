@@ -1,7 +1,9 @@
 #include "bulletin/bulletin_writer.h"
 
 #include <charconv>
+#include <string>
 
+#include "bulletin/colour_bulletin.h"
 #include "console/console.h"
 #include "console/pc_keys.h"
 #include "game_files/game_file.h"
@@ -14,17 +16,29 @@ constexpr std::string_view line_end = "\r\n";
 constexpr std::string_view fill_text = "                                      ";  // 38 blanks
 constexpr std::string_view dots = " .......................";  // a blank and 23 dots
 constexpr std::string_view underline_text = "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~";
-constexpr std::string_view head_lines[] = {
-    "\f",
-    " ",
-    "  -:[ Vornaheim: Skarnvel ]:-",
-    "      ~~~~~~~~~~~~~~~~~~~",
-};
+constexpr std::string_view blank_line = " ";
 constexpr std::int16_t name_cell_width = 30;
 
-void add_line(std::string& text, std::string_view line) {
-  text += line;
-  text += line_end;
+// Appends text to the line as the given part; a part that begins where the
+// previous one does takes its place.
+void add_part(BulletinLine& line, Part part, std::string_view text) {
+  const auto column = static_cast<std::uint8_t>(line.text.length);
+  if (line.mark_count > 0 && line.marks[line.mark_count - 1].column == column)
+    --line.mark_count;
+  if (line.mark_count < line.marks.size()) line.marks[line.mark_count++] = {column, part};
+  append(line.text, text);
+}
+
+BulletinLine line_of(Part part, std::string_view text) {
+  BulletinLine line;
+  add_part(line, part, text);
+  return line;
+}
+
+BulletinLine unmarked_line(std::string_view text) {
+  BulletinLine line;
+  append(line.text, text);
+  return line;
 }
 
 // The name as the bulletin shows it: a control byte would
@@ -39,20 +53,44 @@ PlayerName printable_name(const PlayerName& name) {
   return shown;
 }
 
-void add_section(std::string& text, int category, const TopTen& top) {
+// Puts the lines of one category's section at lines[at] on; gives the index
+// after them.
+std::size_t add_section(BulletinLines& lines, std::size_t at, int category, const TopTen& top) {
   const std::string_view title = category_title(category);
-  add_line(text, " ");
-  add_line(text, title);
-  add_line(text, underline_text.substr(0, title.size()));
+  lines[at++] = unmarked_line(blank_line);
+  lines[at++] = line_of(Part::heading, title);
+  lines[at++] = line_of(Part::rule, underline_text.substr(0, title.size()));
   for (int r = 0; r < top_count; ++r) {
     const auto place = static_cast<std::int16_t>(r + 1);
-    add_line(text, text_of(place_line(place, text_of(printable_name(top.names[r])), top.values[r])));
+    lines[at++] = place_bulletin_line(place, text_of(printable_name(top.names[r])), top.values[r]);
   }
+  return at;
 }
 
 void show_category(int category) {
   console::write_number(category);
   console::write_text(" ");
+}
+
+// Replaces the file of that name with the bytes text() gives, called once
+// the replacement is begun. A failure ends the run with its reason and
+// `kept` after it.
+void replace_bulletin(const char* file_name, std::string_view kept, const auto& text) {
+  // A failed step or the break key ends the run before commit: the
+  // replacement is then dropped and the old file stays as it was.
+  const std::string name = game_files::find_game_file(file_name);
+  game_files::Replacement file;
+  auto check = [&](int e) {
+    if (e == 0) return;
+    const game_files::Failure& failure = file.failure();
+    const bool kept_aside = failure.cause == game_files::Cause::kept_aside;  // no old file left to keep
+    console::run_time_error(e, game_files::failure_text(name, failure, console::error_text(failure.error),
+                                                        console::program_name()) +
+                                   (kept_aside ? std::string() : std::string(kept)));
+  };
+  check(file.begin(name));
+  check(file.write(text()));
+  check(file.commit());
 }
 
 }  // namespace
@@ -75,48 +113,72 @@ NumberText number_text(std::int64_t n) {
   return text;
 }
 
-LineText place_line(std::int16_t place, std::string_view name, std::int64_t value) {
-  LineText text;
-  if (place < 10) append(text, " ");
-  append(text, text_of(number_text(place)));
-  append(text, ") ");
-  append(text, name);
-  append(text, dots);
-  LineText line = pad_to_width(text_of(text), false, name_cell_width);
-  append(line, " ");
-  append(line, text_of(number_text(value)));
+BulletinLine place_bulletin_line(std::int16_t place, std::string_view name, std::int64_t value) {
+  BulletinLine cell;
+  add_part(cell, Part::place, place < 10 ? " " : "");
+  append(cell.text, text_of(number_text(place)));
+  append(cell.text, ") ");
+  add_part(cell, Part::name, name);
+  add_part(cell, Part::leader, dots);
+  // The name is at most 20 characters, so every part begun so far begins
+  // within the name cell.
+  BulletinLine line = cell;
+  line.text = pad_to_width(text_of(cell.text), false, name_cell_width);
+  add_part(line, Part::figure, " ");
+  append(line.text, text_of(number_text(value)));
   return line;
 }
 
-std::string bulletin_text(const PlayerTable& players, void (*on_section)(int category)) {
-  std::string text;
-  text.reserve(4096);
-  for (const std::string_view line : head_lines) add_line(text, line);
+LineText place_line(std::int16_t place, std::string_view name, std::int64_t value) {
+  return place_bulletin_line(place, name, value).text;
+}
+
+BulletinLines bulletin_lines(const PlayerTable& players, void (*on_section)(int category)) {
+  BulletinLines lines;
+  std::size_t at = 0;
+  lines[at++] = unmarked_line(page_break);
+  lines[at++] = unmarked_line(blank_line);
+  // The title in its brackets, and a rule under the title itself.
+  lines[at++] = line_of(Part::title, "  -:[ " + std::string(game_files::game_title) + " ]:-");
+  lines[at++] = line_of(Part::rule, std::string(6, ' ') + std::string(game_files::game_title.size(), '~'));
   RankingTable ranking;
   TopTen top;
   for (int category = 1; category <= category_count; ++category) {
     on_section(category);
     build_ranking(players, category, ranking, top);
-    add_section(text, category, top);
+    at = add_section(lines, at, category, top);
+  }
+  return lines;
+}
+
+std::string plain_text(const BulletinLines& lines) {
+  std::string text;
+  text.reserve(4096);
+  for (const BulletinLine& line : lines) {
+    text += text_of(line.text);
+    text += line_end;
   }
   return text;
 }
 
-void write_bulletin(const PlayerTable& players) {
-  // A failed step or the break key ends the run before commit: the
-  // replacement is then dropped and the old bulletin stays as it was.
-  const std::string name = game_files::find_game_file(game_files::bulletin_file_name);
-  game_files::Replacement file;
-  auto check = [&](int e) {
-    if (e == 0) return;
-    const game_files::Failure& failure = file.failure();
-    console::run_time_error(e, game_files::failure_text(name, failure, console::error_text(failure.error),
-                                                        console::program_name()) +
-                                   ": the old bulletin is kept");
-  };
-  check(file.begin(name));
-  check(file.write(bulletin_text(players, show_category)));
-  check(file.commit());
+std::string bulletin_text(const PlayerTable& players, void (*on_section)(int category)) {
+  return plain_text(bulletin_lines(players, on_section));
+}
+
+void write_bulletin(const PlayerTable& players, Bulletins bulletins) {
+  // The lines are made once the plain bulletin's replacement is begun, so a
+  // bulletin that cannot be replaced shows no category number.
+  BulletinLines lines;
+  replace_bulletin(game_files::bulletin_file_name, ": the old bulletin is kept", [&] {
+    lines = bulletin_lines(players, show_category);
+    return plain_text(lines);
+  });
+  if (bulletins == Bulletins::plain) return;
+  console::write_line();
+  console::write_line(std::string("Creating ") + game_files::colour_bulletin_file_name);
+  replace_bulletin(game_files::colour_bulletin_file_name,
+                   std::string(": ") + game_files::bulletin_file_name + " is written, the old colour bulletin is kept",
+                   [&] { return colour_text(lines); });
 }
 
 }  // namespace bulletin

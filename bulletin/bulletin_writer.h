@@ -1,19 +1,20 @@
 // The bulletin VZBG10.TXT: a head naming the game, then for each category a
-// titled list of its ten best players with their values.
+// titled list of its ten best players with their values. Its lines
+// (bulletin_lines.h) are also the text and columns of the colour bulletin
+// VZBG10.ANS (colour_bulletin.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "bulletin/bulletin_lines.h"
 #include "bulletin/player_file.h"
 #include "bulletin/ranking.h"
 #include "bulletin/short_string.h"
 
 namespace bulletin {
 
-constexpr std::size_t line_max = 80;
-using LineText = ShortString<line_max>;
 using NumberText = ShortString<20>;  // room for any 64-bit value
 
 // text (its first 80 characters) cut or filled with blanks to width
@@ -26,15 +27,33 @@ NumberText number_text(std::int64_t n);
 
 // The line for place 1 to 10: the place right-aligned in two columns, ")",
 // the name and dots up to column 30, a blank and the value.
+BulletinLine place_bulletin_line(std::int16_t place, std::string_view name, std::int64_t value);
+// Its text alone.
 LineText place_line(std::int16_t place, std::string_view name, std::int64_t value);
+
+// The bulletin's 69 lines for the players. Calls on_section with each
+// category 1 to 5 just before its section is composed.
+BulletinLines bulletin_lines(const PlayerTable& players, void (*on_section)(int category));
+
+// The lines as the plain bulletin holds them, every one ended by CR LF.
+std::string plain_text(const BulletinLines& lines);
 
 // The whole bulletin text, every line ended by CR LF. Calls on_section with
 // each category 1 to 5 just before its section is composed.
 std::string bulletin_text(const PlayerTable& players, void (*on_section)(int category));
 
+// The bulletin files one run writes.
+enum class Bulletins {
+  plain,             // VZBG10.TXT
+  plain_and_colour,  // VZBG10.TXT, then VZBG10.ANS
+};
+
 // Writes the bulletin for the players to VZBG10.TXT, replacing the old one
 // only once the new one is complete, and shows each category's number as its
-// section is begun. A failure ends the program through run_time_error.
-void write_bulletin(const PlayerTable& players);
+// section is begun. With plain_and_colour, then writes VZBG10.ANS from the
+// same lines in the same way; when that fails, VZBG10.TXT stays the new one
+// and VZBG10.ANS the old one. A failure ends the program through
+// run_time_error.
+void write_bulletin(const PlayerTable& players, Bulletins bulletins);
 
 }  // namespace bulletin

@@ -1,8 +1,8 @@
 #include "bulletin/run_bulletin.h"
 
 #include <string>
+#include <string_view>
 
-#include "bulletin/bulletin_writer.h"
 #include "bulletin/player_file.h"
 #include "console/console.h"
 #include "game_files/game_file_names.h"
@@ -12,7 +12,12 @@ namespace bulletin {
 using game_files::bulletin_file_name;
 using game_files::player_file_name;
 
-void run_bulletin() {
+Bulletins bulletins_of(int argc, const char* const* argv) {
+  const bool colour = argc > 1 && argv[1] != nullptr && std::string_view(argv[1]) == "--ansi";
+  return colour ? Bulletins::plain_and_colour : Bulletins::plain;
+}
+
+void run_bulletin(Bulletins bulletins) {
   // Filled once, read for every category until the program ends.
   static PlayerTable players;
   console::clear_screen();
@@ -22,7 +27,7 @@ void run_bulletin() {
     return;
   }
   console::write_line(std::string("Creating ") + bulletin_file_name);
-  write_bulletin(players);
+  write_bulletin(players, bulletins);
 }
 
 }  // namespace bulletin

@@ -1,10 +1,16 @@
 // The bulletin program from start to end.
 #pragma once
 
+#include "bulletin/bulletin_writer.h"
+
 namespace bulletin {
 
-// Reads the player file and writes the bulletin, telling the user each
+// What the command line asks for: the colour bulletin too when the first
+// argument is "--ansi"; any other argument is ignored.
+Bulletins bulletins_of(int argc, const char* const* argv);
+
+// Reads the player file and writes the bulletins, telling the user each
 // stage; when the player file cannot be opened, says so and returns.
-void run_bulletin();
+void run_bulletin(Bulletins bulletins);
 
 }  // namespace bulletin

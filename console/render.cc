@@ -4,14 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "console/pc_colours.h"
 
 namespace console {
 
 namespace {
-
-// ANSI colour index of each of the PC's eight base colours (the PC counts
-// blue as 1 and red as 4, ANSI the other way round).
-constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
@@ -21,7 +18,8 @@ void append_number(std::string& out, int n) { out += std::to_string(n); }
 // take the black background away too.
 void append_colour(std::string& out, int colour, bool painted) {
   out += "\x1b[";
-  if (colour != normal_colour || painted) append_number(out, (colour < 8 ? 30 : 90) + ansi_of_pc[colour & 7]);
+  if (colour != normal_colour || painted)
+    append_number(out, (colour < 8 ? 30 : 90) + ansi_index(static_cast<unsigned char>(colour)));
   out += 'm';
 }
 

@@ -5,7 +5,13 @@
 // - through the files (in memory): the input is USERFILE.VZ and the bulletin program runs
 //   as a whole. A file shorter than 200 records must end with error 100 and
 //   no bulletin; any other must give a VZBG10.TXT holding the bulletin text
-//   of its records 1 to 199, laid out as above, and no temporary file.
+//   of its records 1 to 199, laid out as above, and no temporary file. Inputs
+//   of an odd size run it with --ansi: VZBG10.ANS then holds the same text
+//   with colour, and nothing else.
+// The colour bulletin of each table holds no byte below 32 but ESC, CR and
+// LF, and no sequence but the start (ESC [ 2 J ESC [ H), the SGRs of the PC
+// colours on black and the end (ESC [ 0 m); without them it is the plain
+// bulletin, its form feed line left empty.
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -16,6 +22,7 @@
 #include <vector>
 
 #include "bulletin/bulletin_writer.h"
+#include "bulletin/colour_bulletin.h"
 #include "bulletin/player_file.h"
 #include "bulletin/ranking.h"
 #include "bulletin/run_bulletin.h"
@@ -159,6 +166,41 @@ void check_bulletin(std::string_view text, const PlayerTable& players) {
     fuzz::fail("the bulletin goes on after line 69: %zu more bytes", text.size() - in.pos);
 }
 
+// The length of the SGR at text[at] ("ESC [ 0 ; 3X ; 40 m" or
+// "ESC [ 0 ; 1 ; 3X ; 40 m", X from 0 to 7), or 0 when there is none.
+std::size_t sgr_length(std::string_view text, std::size_t at) {
+  std::string_view rest = text.substr(at);
+  const std::size_t bright = rest.starts_with("\x1b[0;1;3") ? 2 : 0;
+  if (bright == 0 && !rest.starts_with("\x1b[0;3")) return 0;
+  rest.remove_prefix(5 + bright);
+  if (rest.empty() || rest[0] < '0' || rest[0] > '7' || !rest.substr(1).starts_with(";40m")) return 0;
+  return 10 + bright;
+}
+
+void check_colour_bulletin(std::string_view colour, std::string_view plain) {
+  const std::string_view start = bulletin::colour_start, end = bulletin::colour_end;
+  if (!colour.starts_with(start)) fuzz::fail("the colour bulletin begins with %s", fuzz::escaped(colour.substr(0, 8)).c_str());
+  if (colour.size() < start.size() + end.size() || !colour.ends_with(end))
+    fuzz::fail("the colour bulletin does not end with ESC [ 0 m");
+  const std::string_view body = colour.substr(start.size(), colour.size() - start.size() - end.size());
+  std::string shown;
+  for (std::size_t at = 0; at < body.size();) {
+    const auto byte = static_cast<unsigned char>(body[at]);
+    if (byte == 27) {
+      const std::size_t length = sgr_length(body, at);
+      if (length == 0)
+        fuzz::fail("the colour bulletin holds a sequence other than SGR: %s", fuzz::escaped(body.substr(at, 12)).c_str());
+      at += length;
+      continue;
+    }
+    if (byte < 32 && byte != '\r' && byte != '\n') fuzz::fail("the colour bulletin holds byte %d", byte);
+    shown += body[at++];
+  }
+  if (!plain.starts_with(bulletin::page_break)) fuzz::fail("the plain bulletin does not begin with the form feed");
+  if (shown != plain.substr(bulletin::page_break.size()))
+    fuzz::fail("the colour bulletin's text differs from the plain bulletin's");
+}
+
 int sections_seen = 0;
 void count_section(int category) {
   if (category != sections_seen + 1) fuzz::fail("section %d begun after section %d", category, sections_seen);
@@ -183,15 +225,19 @@ PlayerTable table_from(const std::uint8_t* data, std::size_t size, std::size_t f
 void check_in_memory(const std::uint8_t* data, std::size_t size) {
   const PlayerTable players = table_from(data, size, 0, true);
   sections_seen = 0;
-  const std::string text = bulletin::bulletin_text(players, count_section);
+  const bulletin::BulletinLines lines = bulletin::bulletin_lines(players, count_section);
   if (sections_seen != 5) fuzz::fail("only %d sections were begun", sections_seen);
+  const std::string text = bulletin::plain_text(lines);
   check_bulletin(text, players);
+  check_colour_bulletin(bulletin::colour_text(lines), text);
 }
 
 void check_through_files(const std::uint8_t* data, std::size_t size) {
   fuzz::clear_files();
   fuzz::put_file("USERFILE.VZ", data, size);
-  const int status = fuzz::run("", bulletin::run_bulletin);
+  const bool colour = size % 2 == 1;
+  const bulletin::Bulletins bulletins = colour ? bulletin::Bulletins::plain_and_colour : bulletin::Bulletins::plain;
+  const int status = fuzz::run("", [bulletins] { bulletin::run_bulletin(bulletins); });
   const std::optional<std::string> written = fuzz::file("VZBG10.TXT");
   if (size < file_minimum) {
     if (status != 100) fuzz::fail("a player file of %zu bytes ended with status %d, not 100", size, status);
@@ -202,12 +248,20 @@ void check_through_files(const std::uint8_t* data, std::size_t size) {
   }
   if (status != 0) fuzz::fail("a player file of %zu bytes ended with status %d", size, status);
   if (!written) fuzz::fail("a player file of %zu bytes gave no bulletin", size);
-  if (fuzz::file_names() != std::set<std::string>{"USERFILE.VZ", "VZBG10.TXT"})
-    fuzz::fail("the run left files beside USERFILE.VZ and VZBG10.TXT");
+  std::set<std::string> expected_names{"USERFILE.VZ", "VZBG10.TXT"};
+  if (colour) expected_names.insert("VZBG10.ANS");
+  if (fuzz::file_names() != expected_names)
+    fuzz::fail("the run left other files than USERFILE.VZ and the bulletin%s", colour ? "s" : "");
   const PlayerTable players = table_from(data, size, record_size, false);
   check_bulletin(*written, players);
-  if (*written != bulletin::bulletin_text(players, [](int) {}))
+  const bulletin::BulletinLines lines = bulletin::bulletin_lines(players, [](int) {});
+  if (*written != bulletin::plain_text(lines))
     fuzz::fail("VZBG10.TXT differs from the bulletin text of records 1 to 199");
+  if (!colour) return;
+  const std::optional<std::string> coloured = fuzz::file("VZBG10.ANS");
+  check_colour_bulletin(*coloured, *written);
+  if (*coloured != bulletin::colour_text(lines))
+    fuzz::fail("VZBG10.ANS differs from the colour bulletin of records 1 to 199");
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ std::string failure_text(std::string_view name, const Failure& failure, std::str
       if (who.empty()) return text + ": its folder is read-only";
       return text + ": its folder may not be written by this account: run " + std::string(program) + " as " + who +
              ", its owner";
+    case Cause::kept_aside:
+      return text + " could not be put in place: the new one is kept as " + who;
   }
   return text;
 }

@@ -56,13 +56,15 @@ enum class Cause {
   owner_not_given,      // only root could give the new file the old one's owner
   group_not_given,      // the running user may not give the new file that group
   folder_not_writable,  // the running user may not make files in its folder
+  kept_aside,           // the old file left its name and the new one could not be put there (Windows)
 };
 
 struct Failure {
   int error = 0;
   Cause cause = Cause::system;
   std::string who{};  // the owner or group, for owner_not_given and group_not_given; the
-                      // folder's owner, when another, for folder_not_writable
+                      // folder's owner, when another, for folder_not_writable; the file that
+                      // holds the new content, for kept_aside
 };
 
 // One line on a failure for the sysop: the file's name and the cause, with
@@ -165,7 +167,9 @@ class Replacement {
   int write(std::string_view bytes);
   // Writes what is left, syncs and puts the new file in place. Returns 0 or
   // the failure; on failure the temporary file is gone and the old file is
-  // untouched.
+  // untouched, except where the system's replacing took the old file from
+  // its name and the new one could not be moved there (Windows): then the
+  // temporary file stays, as Cause::kept_aside names it.
   int commit();
   const Failure& failure() const { return failure_; }
 

@@ -1,10 +1,17 @@
-// The names of the game's files, as the game itself opens them.
+// The game's names: its title, as its screens show it, and its files, as
+// the game itself opens them.
 #pragma once
 
+#include <string_view>
+
 namespace game_files {
+
+inline constexpr std::string_view game_title = "Vornaheim: Skarnvel";
 
 inline constexpr const char* config_file_name = "CONFIG10.VZ";
 inline constexpr const char* player_file_name = "USERFILE.VZ";
 inline constexpr const char* bulletin_file_name = "VZBG10.TXT";
+// The colour form of the bulletin, written beside it on request.
+inline constexpr const char* colour_bulletin_file_name = "VZBG10.ANS";
 
 }  // namespace game_files

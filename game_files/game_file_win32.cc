@@ -3,7 +3,8 @@
 // files are the numbers DOS used: 2 no such file, 5 access denied, 32 in use.
 // Reading, and replacing through a temporary file put in place whole; the
 // links on the way are in trusted_path_win32.cc, the temporary files in
-// temporary_win32.cc.
+// temporary_win32.cc, the calls a test may replace and the retries of a
+// file held for a moment in system_calls_win32.cc.
 #include <windows.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "game_files/error_numbers.h"
 #include "game_files/game_file.h"
 #include "game_files/path_win32.h"
+#include "game_files/system_calls_win32.h"
 #include "game_files/temporary_win32.h"
 #include "game_files/trusted_path_win32.h"
 #include "game_files/utf16_win32.h"
@@ -27,6 +29,8 @@ using utf16::narrow;
 using utf16::wide;
 using win32::last_error;
 using win32::share_all;
+using win32::system_calls;
+using win32::with_retries;
 
 HANDLE handle_of(Handle h) { return reinterpret_cast<HANDLE>(h); }
 Handle to_handle(HANDLE h) { return reinterpret_cast<Handle>(h); }
@@ -45,21 +49,34 @@ bool same_without_case(std::wstring_view a, std::wstring_view b) {
   return true;
 }
 
+// Which failures of opening the replaced file are tried again: none, a
+// file held (the look when a replacement begins), or held or denied (the
+// look just before the replace).
+enum class Retry { none, held, held_or_denied };
+
 // Checks the file that replacing replaces. Only a regular disk file that is
 // not read-only and that the program may open for writing and deleting is
 // replaced: a read-only file is access denied, one that another program
 // holds open without sharing is a sharing violation, and a folder or a
 // device is access denied. ERROR_FILE_NOT_FOUND when there is nothing.
-int check_replaceable(const std::wstring& path, Cause& cause) {
+int check_replaceable(const std::wstring& path, Cause& cause, Retry retry) {
   cause = Cause::system;
-  DWORD attributes = GetFileAttributesW(path.c_str());
+  DWORD attributes = system_calls.get_file_attributes(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
   if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) cause = Cause::not_regular;
   else if (attributes & FILE_ATTRIBUTE_READONLY) cause = Cause::read_only;
   if (cause != Cause::system) return ERROR_ACCESS_DENIED;
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, share_all, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return last_error();
+  HANDLE h = INVALID_HANDLE_VALUE;
+  const auto open = [&] {
+    h = system_calls.create_file(path.c_str(), GENERIC_WRITE | DELETE, share_all, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h == INVALID_HANDLE_VALUE ? last_error() : 0;
+  };
+  const auto passing = [&](int err) {
+    return retry == Retry::held_or_denied ? win32::held_or_denied_for_a_moment(err, path)
+                                          : retry == Retry::held && win32::held_for_a_moment(err);
+  };
+  if (int err = with_retries(open, passing)) return err;
   const bool disk = GetFileType(h) == FILE_TYPE_DISK;
   CloseHandle(h);
   if (disk) return 0;
@@ -77,18 +94,56 @@ int rename_open_file(HANDLE h, const std::wstring& to) {
   rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
   std::copy(to.begin(), to.end(), rename->FileName);
   rename->FileName[to.size()] = L'\0';
-  return SetFileInformationByHandle(h, FileRenameInfo, rename, static_cast<DWORD>(storage.size() * 8)) ? 0
-                                                                                                       : last_error();
+  return system_calls.set_file_information(h, FileRenameInfo, rename, static_cast<DWORD>(storage.size() * 8))
+             ? 0
+             : last_error();
 }
 
-// Why ReplaceFileW failed: its own codes (1175, 1176) say only that the old
-// file stayed; the cause is what opening that file for replacing says now.
-int replace_error(const std::wstring& final_path, Cause& cause) {
-  DWORD err = GetLastError();
+// Whether nothing at all stands at the full path.
+bool missing(const std::wstring& path) {
+  return system_calls.get_file_attributes(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+         GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+// One ReplaceFileW of final_path by temp_path. On failure, gone tells
+// whether the old file has left its name (as 1176 and 1177 leave it, or a
+// program that removed it); while it stands there, the error says why it
+// stayed: ReplaceFileW's own codes (1175, 1176, 1177) give no cause, so
+// with them the cause is what opening the old file for replacing says now.
+int replace_once(const std::wstring& final_path, const std::wstring& temp_path, bool& gone, Cause& cause) {
   cause = Cause::system;
-  if (err != ERROR_UNABLE_TO_REMOVE_REPLACED && err != ERROR_UNABLE_TO_MOVE_REPLACEMENT) return static_cast<int>(err);
-  int now = check_replaceable(final_path, cause);
+  if (system_calls.replace_file(final_path.c_str(), temp_path.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                nullptr, nullptr))
+    return 0;
+  const int err = last_error();
+  gone = missing(final_path);
+  if (gone || (err != ERROR_UNABLE_TO_REMOVE_REPLACED && err != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+               err != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2))
+    return err;
+  int now = check_replaceable(final_path, cause, Retry::none);
   return now != 0 ? now : ERROR_ACCESS_DENIED;
+}
+
+// Puts the closed temporary file at temp_path in the place of the file at
+// final_path, whatever ReplaceFileW answers: tried again while the old file
+// is held or denied for a moment; when the old file has left its name, the
+// temporary file is moved there (never over a file another program put
+// there since). When that fails too, the temporary file is kept: it holds
+// the only copy, and cause is Cause::kept_aside.
+int put_in_place(const std::wstring& final_path, const std::wstring& temp_path, Cause& cause) {
+  bool gone = false;
+  int err = with_retries([&] { return replace_once(final_path, temp_path, gone, cause); },
+                         [&](int e) { return !gone && win32::held_or_denied_for_a_moment(e, final_path); });
+  if (err == 0 || !gone) return err;
+  cause = Cause::system;
+  err = with_retries(
+      [&] {
+        return system_calls.move_file(temp_path.c_str(), final_path.c_str(), MOVEFILE_WRITE_THROUGH) ? 0
+                                                                                                      : last_error();
+      },
+      [&](int e) { return win32::held_or_denied_for_a_moment(e, temp_path); });
+  if (err != 0) cause = Cause::kept_aside;
+  return err;
 }
 
 }  // namespace
@@ -120,12 +175,17 @@ int InputFile::open(const std::string& path) {
   DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return no_regular_file;
   // Read only, and shared in every way, so a running game is never held up.
-  HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    int err = last_error();
+  HANDLE h = INVALID_HANDLE_VALUE;
+  const int err = with_retries(
+      [&] {
+        h = system_calls.create_file(name.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        return h == INVALID_HANDLE_VALUE ? last_error() : 0;
+      },
+      win32::held_for_a_moment);
+  if (err != 0) {
     // There, but it may not be read now: denied, or held by another program
-    // sharing nothing (32) or locked (33).
+    // sharing nothing (32) or locked (33) for longer than the retries wait.
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? no_regular_file : fail(err);
   }
   if (GetFileType(h) != FILE_TYPE_DISK) {  // a pipe or a device under the name
@@ -191,7 +251,7 @@ int Replacement::begin(const std::string& path, const FileAccess&) {
   Cause cause = Cause::system;
   int found = win32::find_final_file(win32::full_path(wide(path)), target, cause);
   if (found != 0 && found != ERROR_FILE_NOT_FOUND) return fail(found, cause);
-  int check = found == 0 ? check_replaceable(target, cause) : found;
+  int check = found == 0 ? check_replaceable(target, cause, Retry::held) : found;
   if (check != 0 && check != ERROR_FILE_NOT_FOUND) return fail(check, cause);
   win32::remove_stale_temporaries(target);
   HANDLE file = INVALID_HANDLE_VALUE;
@@ -225,7 +285,7 @@ int Replacement::commit() {
     // The old file is checked again first: another program may have opened
     // it since begin, and a ReplaceFileW that fails may leave a file of its
     // own behind (wine's does).
-    int check = check_replaceable(final_path, cause);
+    int check = check_replaceable(final_path, cause, Retry::held_or_denied);
     if (check != 0 && check != ERROR_FILE_NOT_FOUND) {
       err = check;
     } else if (check == 0) {
@@ -234,22 +294,24 @@ int Replacement::commit() {
       // file, the running user. It opens the temporary file sharing nothing,
       // so our handle must be closed first; in the short time between, a
       // remove_stale_copies of another run could take the file for a stale
-      // one and remove it, and then the replacing fails and the old file
-      // stays.
+      // one and remove it (never while the old file is gone), and then the
+      // replacing fails and the old file stays.
       if (!CloseHandle(handle_of(file_))) err = write_error(last_error());
       file_ = no_handle;
-      if (err == 0 && !ReplaceFileW(final_path.c_str(), temp_path.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                    nullptr, nullptr))
-        err = replace_error(final_path, cause);
+      if (err == 0) err = put_in_place(final_path, temp_path, cause);
     } else {
       // No old file: renamed into place through our own handle, unshared
-      // to the end.
-      err = rename_open_file(handle_of(file_), final_path);
+      // to the end; tried again as a replace is, should a file another
+      // program holds have come to the name meanwhile.
+      err = with_retries([&] { return rename_open_file(handle_of(file_), final_path); },
+                         [&](int e) { return win32::held_or_denied_for_a_moment(e, final_path); });
     }
   }
+  std::string kept;
+  if (cause == Cause::kept_aside) kept.swap(temp_name_);  // the only copy: not removed
   if (err == 0) temp_name_.clear();
   abandon();
-  return err != 0 ? fail(err, cause) : 0;
+  return err != 0 ? fail(err, cause, kept) : 0;
 }
 
 void Replacement::abandon() {
@@ -268,7 +330,7 @@ Cause replace_refusal(const std::string& path) {
   std::wstring target;
   Cause cause = Cause::system;
   if (win32::find_final_file(win32::full_path(wide(path)), target, cause) != 0) return Cause::system;
-  const DWORD attributes = GetFileAttributesW(target.c_str());
+  const DWORD attributes = system_calls.get_file_attributes(target.c_str());
   const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   return read_only ? Cause::read_only : Cause::system;
 }

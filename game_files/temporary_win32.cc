@@ -29,8 +29,11 @@ bool delete_on_close(HANDLE h) {
 }
 
 // A live run holds its temporary file open sharing nothing, so opening it
-// fails with a sharing violation and it stays.
+// fails with a sharing violation and it stays. While the final file is
+// missing, a temporary file may hold its only copy (a replace that failed
+// half-way): none is removed then.
 void remove_stale_temporaries(const std::wstring& final_path) {
+  if (GetFileAttributesW(final_path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
   std::wstring folder = folder_of(final_path);
   std::wstring final_name = final_path.substr(folder.size());
   if (final_name.empty()) return;

@@ -18,7 +18,7 @@ int create_temporary(const std::wstring& final_path, HANDLE& file, std::wstring&
 
 // Removes the temporary files of final_path that killed runs left: only
 // regular disk files that no one holds open, never a link or a folder of
-// such a name.
+// such a name, and none while nothing is at final_path.
 void remove_stale_temporaries(const std::wstring& final_path);
 
 // Marks the file open in h (with DELETE access) for removal at its close.

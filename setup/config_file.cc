@@ -154,8 +154,10 @@ void save_config(const ConfigSource& source, const ConfigRecord& record) {
   int error = file.begin(source.path, source.access);
   if (error == 0) error = file.write(config_file_text(record));
   if (error == 0) error = file.commit();
-  // The old file stays as it was.
-  if (error != 0) console::run_time_error(error, file_failure(source.path, file.failure()) + ": nothing saved");
+  // The old file stays as it was, unless the new one is kept aside.
+  const bool kept_aside = file.failure().cause == game_files::Cause::kept_aside;
+  if (error != 0)
+    console::run_time_error(error, file_failure(source.path, file.failure()) + (kept_aside ? "" : ": nothing saved"));
 }
 
 }  // namespace setup

@@ -55,7 +55,7 @@ void write_game_title(const ReadFailure& failure = {}) {
   set_text_color(Colour::light_red);
   console::goto_xy(29, 9);
   if (failure.error != 0) console::run_time_error(failure.error, failure.reason);
-  console::write_line("Vornaheim: Skarnvel");
+  console::write_line(game_files::game_title);
 }
 
 void dispatch(unsigned char choice, ConfigRecord& record) {

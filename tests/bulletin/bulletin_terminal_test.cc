@@ -2,6 +2,8 @@
 // a sysop sees.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "demo/player_records.h"
@@ -55,6 +57,32 @@ TEST(BulletinTerminal, ShowsTheRunTimeErrorUnderTheFirstLine) {
   EXPECT_EQ(s.row_text(3), "bulletin: USERFILE.VZ holds 0 of the 200 records it needs");
   EXPECT_EQ(s.row_text(4), "");
   EXPECT_EQ(s.cursor(), (pty_test::CursorPos{1, 4}));
+}
+
+// With --ansi the colour bulletin's stage follows on a line of its own, and
+// a failure of it is reported below that line.
+TEST(BulletinTerminal, ShowsTheColourBulletinsStageAndItsFailureBelowIt) {
+  for (const bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only ? "a read-only VZBG10.ANS" : "no VZBG10.ANS yet");
+    TempFolder folder;
+    test_support::write_file(folder.file("USERFILE.VZ"), player_records::player_file_bytes({}, 200));
+    if (read_only) {
+      test_support::write_file(folder.file("VZBG10.ANS"), "old\r\n");
+      ASSERT_EQ(chmod(folder.file("VZBG10.ANS").c_str(), 0444), 0);
+    }
+    pty_test::Options options = in_folder(folder);
+    options.args = {"--ansi"};
+    pty_test::Session s(options);
+    const auto end = s.wait_exit();
+    ASSERT_TRUE(end.has_value()) << s.screen_dump();
+    EXPECT_EQ(end->code, read_only ? 13 : 0);
+    EXPECT_EQ(s.row_text(3), "1 2 3 4 5");
+    EXPECT_EQ(s.row_text(4), "Creating VZBG10.ANS");
+    EXPECT_EQ(s.row_text(5), read_only ? "Runtime error 013 at 0000:0000." : "");
+    // The reason line is longer than a row: the terminal wraps it.
+    EXPECT_EQ(s.row_text(6) + s.row_text(7),
+              read_only ? "bulletin: VZBG10.ANS is read-only: VZBG10.TXT is written, the old colour bulletin is kept" : "");
+  }
 }
 
 }  // namespace

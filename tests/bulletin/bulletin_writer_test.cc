@@ -59,6 +59,9 @@ TEST(PadToWidth, CutsOrFillsWithAtMost38Blanks) {
       {"abcdef", false, 3, "abc"},
       {"abcdef", true, 3, "abc"},
       {"abc", false, 3, "abc"},
+      {"abc", false, 1, "a"},
+      {"abc", true, 1, "a"},
+      {"", true, 1, " "},
       {"abc", false, 0, ""},
       {"abc", true, -4, ""},
       {"", false, 38, std::string(38, ' ')},
@@ -194,6 +197,27 @@ TEST(BulletinText, CutsALongStoredNameToTwentyCharactersOnTheLine) {
   const std::vector<std::string> lines = lines_of(bulletin::bulletin_text(players, ignore_section));
   ASSERT_EQ(lines.size(), 69u);
   EXPECT_EQ(lines[59], " 1) Abcdefghijklmnopqrst ..... 3");
+}
+
+// Wherever it stands in a name, at its first or its twentieth character.
+TEST(BulletinText, WritesAControlByteAsABlankAtEitherEndOfAName) {
+  struct Case {
+    std::string name;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"\x1b" "Abc", " 1)  Abc ..................... 7"},
+      {"Abcdefghijklmnopqrs\x1b", " 1) Abcdefghijklmnopqrs  ..... 7"},
+      {"\r", " 1)   .......................  7"},
+  };
+  for (const Case& c : cases) {
+    PlayerTable players{};
+    players[0].name = bulletin::short_string<bulletin::name_max>(c.name);
+    players[0].experience = 7;
+    const std::vector<std::string> lines = lines_of(bulletin::bulletin_text(players, ignore_section));
+    ASSERT_EQ(lines.size(), 69u);
+    EXPECT_EQ(lines[7], c.line) << c.name.size() << " characters";
+  }
 }
 
 // Every control byte in a name is written as a blank: the file keeps its 69

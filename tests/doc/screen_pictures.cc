@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 
 #include "cp437_text.h"
 #include "svg_picture.h"
+#include "tests/support/emulator.h"
 #include "tests/support/pty_session.h"
 
 namespace screen_pictures {
@@ -67,20 +69,36 @@ void await_row(Session& s, int y, const std::string& text) {
     fail(s, "row " + std::to_string(y) + " never read \"" + text + "\"");
 }
 
-TextGrid grid_of(const Session& s) {
-  TextGrid grid{s.columns(), s.rows(), std::vector<TextCell>(static_cast<std::size_t>(s.columns() * s.rows())),
-                std::nullopt};
-  for (int y = 1; y <= s.rows(); ++y)
-    for (int x = 1; x <= s.columns(); ++x) {
-      const pty_test::Cell c = s.cell(x, y);
+// The top rows of a terminal, cell by cell. Bold brightens one of the eight
+// base colours, as on an ANSI-BBS terminal (setup never sets it).
+TextGrid grid_of_cells(const std::function<pty_test::Cell(int x, int y)>& cell_at, int columns, int rows) {
+  TextGrid grid{columns, rows, std::vector<TextCell>(static_cast<std::size_t>(columns * rows)), std::nullopt};
+  for (int y = 1; y <= rows; ++y)
+    for (int x = 1; x <= columns; ++x) {
+      const pty_test::Cell c = cell_at(x, y);
       TextCell& cell = grid.at(x, y);
       cell.glyph = c.width == 0 ? "" : c.text.empty() ? " " : c.text;
-      cell.colour = pc_colour_of_ansi(c.fg, light_gray);
+      const bool brightened = c.bold && c.fg >= 0 && c.fg < 8;
+      cell.colour = pc_colour_of_ansi(brightened ? c.fg + 8 : c.fg, light_gray);
       cell.background = pc_colour_of_ansi(c.bg, black);
       if (c.reverse) std::swap(cell.colour, cell.background);
     }
+  return grid;
+}
+
+TextGrid grid_of(const Session& s) {
+  TextGrid grid = grid_of_cells([&](int x, int y) { return s.cell(x, y); }, s.columns(), s.rows());
   if (s.cursor_visible()) grid.cursor = CellPos{s.cursor().x, s.cursor().y};
   return grid;
+}
+
+// The colour bulletin typed to an ANSI terminal of the PC's character set
+// tall enough for all of it, and its first 25 rows, as a board shows its
+// first page.
+TextGrid grid_of_colour_bulletin(const std::string& bytes) {
+  render_check::Emulator terminal(80, 70, console::Charset::cp437);
+  terminal.feed(bytes);
+  return grid_of_cells([&](int x, int y) { return terminal.cell(x, y); }, 80, 25);
 }
 
 Picture picture(const Session& s, const std::string& name, const std::string& title) {
@@ -138,6 +156,10 @@ void take_bulletin_pictures(const ScratchFolder& folder, const Inputs& inputs, s
   out.push_back(picture(s, "bulletin", "bulletin: progress screen"));
   out.push_back({"bulletin_file.svg", svg_of(grid_of_text_file(read_bytes(folder.file("VZBG10.TXT"))),
                                              "bulletin: the first lines of VZBG10.TXT")});
+  Session colour({.program = inputs.bulletin, .args = {"--ansi"}, .directory = folder.path});
+  expect_exit_0(colour, "bulletin --ansi");
+  out.push_back({"bulletin_colour.svg", svg_of(grid_of_colour_bulletin(read_bytes(folder.file("VZBG10.ANS"))),
+                                               "bulletin: the first lines of VZBG10.ANS on an ANSI terminal")});
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Pictures of the programs' screens for the README: runs the real setup and
 // bulletin in a pseudo-terminal on the demo data and draws what the terminal
-// emulator shows as SVG images of 80x25 text cells in the PC's colours.
+// emulator shows as SVG images of 80x25 text cells in the PC's colours, and
+// the files bulletin writes: VZBG10.TXT as a PC shows it, VZBG10.ANS as the
+// emulator does.
 #pragma once
 
 #include <string>

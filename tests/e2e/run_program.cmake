@@ -2,18 +2,18 @@
 # files it leaves, byte for byte.
 #
 #   cmake -DPROGRAM=path [-DEMULATOR=cmd|args] -DWORK=folder
-#         -DINPUTS=file|... [-DKEYS=file] -DSTATUS=n
+#         -DINPUTS=file|... [-DARGS=arg|...] [-DKEYS=file] -DSTATUS=n
 #         -DEXPECT=NAME=expected-file|... [-DABSENT=NAME|...] -P run_program.cmake
 #
-# INPUTS are copied into the folder under their own names; KEYS is the
-# program's standard input (empty when not given).
+# INPUTS are copied into the folder under their own names; ARGS are the
+# program's arguments; KEYS is its standard input (empty when not given).
 foreach(var PROGRAM WORK STATUS)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_program.cmake: ${var} is not set")
   endif()
 endforeach()
 
-foreach(list EMULATOR INPUTS EXPECT ABSENT)
+foreach(list EMULATOR INPUTS ARGS EXPECT ABSENT)
   string(REPLACE "|" ";" ${list} "${${list}}")
 endforeach()
 
@@ -27,7 +27,7 @@ if(NOT KEYS)
   file(WRITE ${KEYS} "")
 endif()
 
-execute_process(COMMAND ${EMULATOR} ${PROGRAM}
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS}
                 WORKING_DIRECTORY ${WORK}
                 INPUT_FILE ${KEYS}
                 OUTPUT_FILE ${WORK}/screen.out

@@ -317,6 +317,147 @@ for page in skarnvel-setup skarnvel-bulletin; do
   fi
 done
 
+# --- the example service's sandbox -------------------------------------------------
+# The service's exposure, as systemd-analyze rates it from the unit file
+# (0.5 with systemd 252; 9.2 with no sandbox): the check fails when it
+# grows. Then systemd-analyze verify on the installed units, and the
+# programs run under the sandbox as far as it can be built here without
+# systemd as PID 1.
+exposure_limit=5  # tenths
+"$root/scripts/need.sh" systemd-analyze:systemd setfacl:acl getfacl:acl unshare:util-linux setpriv:util-linux ||
+  echo "note: the sandbox checks' tools could not be installed (scripts/need.sh)"
+if command -v systemd-analyze >/dev/null; then
+  service=$doc/examples/skarnvel-bulletin.service
+  exposure() { systemd-analyze security --offline=true "$service" 2>/dev/null | sed -n 's/^→ Overall exposure level.*: \([0-9.]*\) .*/\1/p'; }
+  exposure_within() { systemd-analyze security --offline=true --threshold="$exposure_limit" "$service" >/dev/null 2>&1; }
+  check "the example service's exposure ($(exposure)) is at most 0.$exposure_limit" exposure_within
+  # verify wants the program of ExecStart= where the unit names it; an
+  # unpacked package has it under the scratch root.
+  units=$work/units
+  mkdir "$units"
+  sed "s|^ExecStart=/|ExecStart=$dest/|" "$service" >"$units/skarnvel-bulletin.service"
+  cp "$doc/examples/skarnvel-bulletin.timer" "$units/"
+  check "systemd-analyze verify finds nothing in the example service and timer" \
+    silent systemd-analyze verify "$units/skarnvel-bulletin.service" "$units/skarnvel-bulletin.timer"
+
+  # seccomp_run builds the filter for x86-64 and arm64.
+  case $(uname -m) in
+    x86_64 | aarch64) filter_known=true ;;
+    *) filter_known=false; echo "note: no seccomp_run for $(uname -m): the programs are not run under the filter" ;;
+  esac
+  if $filter_known; then
+    c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -o "$work/seccomp_run" "$root/tests/package/seccomp_run.cc" ||
+      fatal "tests/package/seccomp_run.cc does not build"
+    # The system calls the service's SystemCallFilter= lines allow, by number:
+    # the groups expanded, those of a "~" line taken out.
+    expand_calls() {
+      local name
+      for name in "$@"; do
+        if [[ $name == @* ]]; then
+          expand_calls $(systemd-analyze syscall-filter "$name" | sed -n '2,$s/^ *\([@a-z0-9_-]\+\)$/\1/p')
+        else
+          echo "$name"
+        fi
+      done
+    }
+    : >"$work/calls"
+    while read -r line; do
+      if [[ $line == \~* ]]; then
+        expand_calls ${line#\~} | sort -u >"$work/taken_out"
+        sort -u "$work/calls" | comm -23 - "$work/taken_out" >"$work/kept"
+        mv "$work/kept" "$work/calls"
+      else
+        expand_calls $line >>"$work/calls"
+      fi
+    done < <(sed -n 's/^SystemCallFilter=//p' "$service")
+    echo '#include <sys/syscall.h>' | c++ -E -dM - | sed -n 's/^#define __NR_\([a-z0-9_]*\) \([0-9]*\)$/\1 \2/p' |
+      sort >"$work/numbers_of"
+    sort -u "$work/calls" | join - "$work/numbers_of" | awk '{ print $2 }' >"$work/allowed"
+    filtered() { "$work/seccomp_run" "$work/allowed" "$@"; }
+    echo "the service's filter allows $(wc -l <"$work/allowed") system calls"
+    status=0
+    filtered /usr/sbin/chroot / /bin/true 2>/dev/null || status=$?
+    check "the filter ends a call it leaves out (chroot: status $status, SIGSYS)" test $status -eq 159
+
+    # As root under the filter, in a folder of another account whose files
+    # carry an ACL: bulletin and setup's save keep owner, group, mode and ACL
+    # (fchown, fchmod, fsetxattr).
+    if [ "$(id -u)" -eq 0 ] && command -v setfacl >/dev/null; then
+      owned=$work/owned
+      mkdir "$owned"
+      cp "$game/USERFILE.VZ" "$root/demo/CONFIG10.VZ" "$owned/"
+      cp "$game/VZBG10.TXT" "$owned/VZBG10.TXT"
+      printf 'x' >>"$owned/VZBG10.TXT"
+      chown -R nobody:nogroup "$owned"
+      chmod 640 "$owned/CONFIG10.VZ" "$owned/VZBG10.TXT"
+      setfacl -m u:daemon:r "$owned/CONFIG10.VZ" "$owned/VZBG10.TXT"
+      access() { stat -c '%U:%G %a' "$1"; getfacl -cp "$1" 2>/dev/null; }
+      access "$owned/CONFIG10.VZ" >"$work/config_access"
+      access "$owned/VZBG10.TXT" >"$work/bulletin_access"
+      status=0
+      (cd "$owned" && filtered "$bin/skarnvel-bulletin" >"$work/filtered.out" 2>&1) || status=$?
+      check "skarnvel-bulletin under the filter ends with status 0 ($status)" test $status -eq 0
+      check "skarnvel-bulletin under the filter writes the bulletin" cmp "$owned/VZBG10.TXT" "$work/reference/VZBG10.TXT"
+      check "skarnvel-bulletin under the filter keeps the bulletin's owner, mode and ACL" \
+        cmp <(access "$owned/VZBG10.TXT") "$work/bulletin_access"
+      printf '\032' >>"$owned/CONFIG10.VZ"
+      status=0
+      (cd "$owned" && printf 'x0' | filtered "$bin/skarnvel-setup" >"$work/filtered.out" 2>&1) || status=$?
+      check "skarnvel-setup's save under the filter ends with status 0 ($status)" test $status -eq 0
+      check "skarnvel-setup's save under the filter wrote the file" cmp "$owned/CONFIG10.VZ" "$root/demo/CONFIG10.VZ"
+      check "skarnvel-setup's save under the filter kept the owner, mode and ACL" \
+        cmp <(access "$owned/CONFIG10.VZ") "$work/config_access"
+    fi
+
+    # bulletin as the unit runs it: as the folder's owner (nobody), with no
+    # capability and no_new_privs, under the filter, in namespaces of its
+    # own: no network, the system read-only but the game folder, its own
+    # /tmp, /dev with the harmless devices only, /proc showing its own
+    # processes. The game folder is bound at /mnt/game, the program and the
+    # filter copied to /mnt/tools, as /tmp, where the test's files are, is
+    # made empty.
+    if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null && command -v setpriv >/dev/null && [ -d /mnt ]; then
+      served=$work/served
+      mkdir "$served"
+      cp "$game/USERFILE.VZ" "$served/"
+      chown -R nobody:nogroup "$served"
+      as_the_unit() {  # as_the_unit PROGRAM
+        unshare --mount --net --ipc --uts --pid --fork --kill-child bash -euc '
+          mount -t tmpfs -o mode=755 tmpfs /mnt
+          mkdir /mnt/game /mnt/tools
+          mount --bind "$1" /mnt/game
+          cp "$2" "$3" /mnt/tools/
+          cp "$4" /mnt/tools/program
+          sed "s/^[^ ]* [^ ]* [^ ]* [^ ]* \([^ ]*\) .*/\1/" /proc/self/mountinfo | sort -r |
+            while read -r m; do
+              [ "$m" = /mnt/game ] || mount -o remount,bind,ro "$m" 2>/dev/null || true
+            done
+          mount -t tmpfs -o mode=1777 tmpfs /tmp
+          mount -t tmpfs -o mode=1777 tmpfs /var/tmp
+          mkdir /tmp/host-dev
+          mount --rbind /dev /tmp/host-dev
+          mount -t tmpfs -o mode=755 tmpfs /dev
+          for d in null zero full random urandom; do touch "/dev/$d"; mount --bind "/tmp/host-dev/$d" "/dev/$d"; done
+          umount -l /tmp/host-dev
+          rmdir /tmp/host-dev
+          mount -t proc -o hidepid=invisible proc /proc
+          cd /mnt/game
+          exec setpriv --reuid=nobody --regid=nogroup --init-groups --inh-caps=-all --bounding-set=-all \
+            --no-new-privs -- /mnt/tools/seccomp_run /mnt/tools/allowed /mnt/tools/program' \
+          sandbox "$served" "$work/seccomp_run" "$work/allowed" "$(readlink -f "$1")"
+      }
+      status=0
+      as_the_unit "$bin/skarnvel-bulletin" >"$work/unit.out" 2>&1 || status=$?
+      check "skarnvel-bulletin as the unit runs it ends with status 0 ($status)" test $status -eq 0
+      check "skarnvel-bulletin as the unit runs it writes the bulletin" \
+        cmp "$served/VZBG10.TXT" "$work/reference/VZBG10.TXT"
+      [ $status -eq 0 ] || cat "$work/unit.out"
+    fi
+  fi
+else
+  echo "note: no systemd-analyze: the example service's sandbox is not checked"
+fi
+
 # --- remove -----------------------------------------------------------------------
 if [ $mode = dpkg ]; then
   dpkg -r "$package" >/dev/null

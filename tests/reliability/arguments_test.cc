@@ -3,7 +3,8 @@
 // status 0 without drawing a screen, touching a file or writing on standard
 // error. The name printed is the last part of the path the program was
 // started by. Any other argument is ignored: the program does its usual
-// work.
+// work (bulletin's "--ansi" in the first place asks for more of it, as
+// tests/bulletin/colour_bulletin_program_test.cc shows).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -31,6 +32,12 @@ const SaveCase& case_of(const std::string& program) { return program == "setup" 
 void all_game_files(const Folder& folder) {
   prepare(case_of("setup"), folder);
   prepare(case_of("bulletin"), folder);
+}
+
+// The first line of each program's usage: bulletin's colour switch, and
+// the information switches.
+std::string usage_line(const std::string& program, const std::string& name) {
+  return "Usage: " + name + (program == "bulletin" ? " [--ansi | --help | --version]" : " [--help | --version]");
 }
 
 // The exit statuses each program's usage must list: those of its table on
@@ -98,7 +105,7 @@ TEST_P(InformationSwitch, PrintsOnlyAndTouchesNothing) {
   }
   const std::vector<std::string> lines = lines_of(run.output);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "Usage: " + name + " [--help | --version]");
+  EXPECT_EQ(lines[0], usage_line(program, name));
   EXPECT_NE(run.output.find("Exit status"), std::string::npos) << run.output;
   for (const std::string& status : statuses_of(program)) {
     const std::string head = "  " + status + " ";
@@ -193,7 +200,9 @@ INSTANTIATE_TEST_SUITE_P(Table, IgnoredArguments,
                                                               Ignored{"WindowsHelpSwitches", {"/HELP"}},
                                                               Ignored{"HelpSecond", {"now", "--help"}},
                                                               Ignored{"VersionSecond", {"-x", "--version"}},
-                                                              Ignored{"HelpInCapitals", {"--HELP"}})),
+                                                              Ignored{"HelpInCapitals", {"--HELP"}},
+                                                              Ignored{"AnsiSecond", {"now", "--ansi"}},
+                                                              Ignored{"AnsiInCapitals", {"--ANSI"}})),
                          [](const auto& info) { return std::get<0>(info.param) + "_" + std::get<1>(info.param).name; });
 
 }  // namespace

@@ -1023,5 +1023,49 @@ TEST(SecondSetup, LeavesTheLiveTemporaryOfAnotherAlone) {
   EXPECT_EQ(unexpected_entries(t.game(), {"CONFIG10.VZ"}), "");
 }
 
+// With --ansi, between the plain bulletin's rename and the colour one's
+// start, mallory (who may write the game folder) puts a link of hers to a
+// file only root may change at VZBG10.ANS. The link is not followed: the
+// run ends with 13, the plain bulletin is the new one, the target untouched.
+TEST(ColourBulletinRace, ALinkPlantedAfterThePlainBulletinIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << needs_root;
+  const SaveCase& c = colour_bulletin_files();
+  Tree t;
+  t.shared_game();
+  t.dir("secret", 0, 0, 0755);
+  t.file("secret/target", "root's own\r\n", 0, 0, 0644);
+  t.file("game/USERFILE.VZ", players(), 0, 0, 0644);
+  t.file("game/VZBG10.TXT", c.written_first->old_content, 0, 0, 0644);
+  t.file("game/VZBG10.ANS", c.old_content, 0, 0, 0644);
+  const std::string log = t.at("shim.log");
+  const std::string go = t.at("go");
+  const std::string ans = t.at("game/VZBG10.ANS");
+  bool planted = false;
+  const ChildResult run = run_child(
+      c.program, t.game(),
+      {.args = c.args, .env = shim_env("match=.VZBG10.TXT.;stop=rename;go=" + go + ";log=" + log),
+       .timeout = timeout,
+       .while_running = [&](pid_t) {
+         if (read_file(log).value_or("").find("stop ") == std::string::npos) return false;
+         as_mallory("plant the link", [&] {
+           if (unlink(ans.c_str()) != 0) return errno;
+           return errno_of(symlink("../secret/target", ans.c_str()));
+         });
+         planted = true;
+         write_file(go, "");
+         return true;
+       }});
+  ASSERT_TRUE(planted) << describe(run) << ": never stopped at the plain bulletin's rename:\n" << run.output;
+  EXPECT_TRUE(run.exited && run.status == 13) << describe(run) << "\n" << run.output;
+  EXPECT_EQ(reported_error(run.output), std::optional<int>(13)) << run.output;
+  EXPECT_EQ(read_file(t.at("game/VZBG10.TXT")), c.written_first->new_content);
+  EXPECT_EQ(read_file(t.at("secret/target")), "root's own\r\n");
+  struct stat link_info {};
+  ASSERT_EQ(lstat(ans.c_str(), &link_info), 0);
+  EXPECT_TRUE(S_ISLNK(link_info.st_mode));
+  EXPECT_EQ(link_info.st_uid, mallory.uid);
+  EXPECT_EQ(unexpected_entries(t.game(), {"USERFILE.VZ", "VZBG10.TXT", "VZBG10.ANS"}), "");
+}
+
 }  // namespace
 }  // namespace reliability

@@ -1,8 +1,8 @@
 // Failed file and output steps: whatever fails while setup saves
-// CONFIG10.VZ or bulletin writes VZBG10.TXT, the old file stays whole, no
-// temporary file is left, and the exit status is the number the run-time
-// error report shows. A read of the player file that comes short changes
-// nothing.
+// CONFIG10.VZ or bulletin writes VZBG10.TXT (or, with --ansi, VZBG10.ANS
+// after it), the old file stays whole, no temporary file is left, and the
+// exit status is the number the run-time error report shows. A read of the
+// player file that comes short changes nothing.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -56,16 +56,16 @@ SaveCase save_case(const std::string& program) { return program == "setup" ? set
 
 class SaveFaults : public ::testing::TestWithParam<std::string> {};
 
-// Every write, sync, close and rename of the temporary file fails in turn,
-// with each error of the table.
-TEST_P(SaveFaults, EveryStepOnTheTemporaryFileFailsInTurn) {
-  const SaveCase c = save_case(GetParam());
+// Every write, sync, close and rename of the case's temporary file fails in
+// turn, with each error of the table.
+void every_step_fails_in_turn(const SaveCase& c) {
   std::map<std::string, int> counts;
   {
     Folder folder;
     prepare(c, folder);
     const std::string log = folder.path + ".log";
-    ChildResult run = run_child(c.program, folder.path, {.input = c.input, .env = shim_env("match=" + c.temp_match + ";log=" + log)});
+    ChildResult run = run_child(c.program, folder.path,
+                                {.args = c.args, .input = c.input, .env = shim_env("match=" + c.temp_match + ";log=" + log)});
     ASSERT_TRUE(run.exited && run.status == 0) << describe(run) << "\n" << run.output;
     EXPECT_EQ(check_saved(c, folder), "");
     counts = counted_calls(read_file(log).value_or(""));
@@ -83,7 +83,7 @@ TEST_P(SaveFaults, EveryStepOnTheTemporaryFileFailsInTurn) {
         const std::string log = folder.path + ".log";
         const std::string settings = "match=" + c.temp_match + ";op=" + op + ";nth=" + std::to_string(nth) +
                                      ";errno=" + std::to_string(fault.error) + ";log=" + log;
-        ChildResult run = run_child(c.program, folder.path, {.input = c.input, .env = shim_env(settings)});
+        ChildResult run = run_child(c.program, folder.path, {.args = c.args, .input = c.input, .env = shim_env(settings)});
         const std::string log_text = read_file(log).value_or("");
         std::remove(log.c_str());
         const std::string where = c.name + " " + op + " call " + std::to_string(nth) + " failing with " +
@@ -105,6 +105,50 @@ TEST_P(SaveFaults, EveryStepOnTheTemporaryFileFailsInTurn) {
       }
   figure("faults_injected.file_steps", injected);
   figure("faults_survived.file_steps", survived);
+}
+
+TEST_P(SaveFaults, EveryStepOnTheTemporaryFileFailsInTurn) { every_step_fails_in_turn(save_case(GetParam())); }
+
+// With --ansi, each failed step of VZBG10.ANS comes after VZBG10.TXT is in
+// place: the plain bulletin is the new one, the colour one the old one.
+TEST(ColourBulletinFaults, EveryStepOnItsTemporaryFileFailsInTurn) { every_step_fails_in_turn(colour_bulletin_files()); }
+
+// A file-size limit below each bulletin's size: below the plain one's, both
+// stay old; from there up to the colour one's, the plain one is new.
+TEST(ColourBulletinFaults, AFileSizeLimitBelowEitherBulletin) {
+  const SaveCase& c = colour_bulletin_files();
+  const std::size_t plain_size = c.written_first->new_content.size();
+  const std::size_t colour_size = c.new_content.size();
+  ASSERT_LT(plain_size, colour_size);
+  struct Limit {
+    std::size_t bytes;
+    int status;
+    bool plain_new;
+    bool colour_new;
+  };
+  const Limit limits[] = {
+      {0, EFBIG, false, false},
+      {plain_size - 1, 101, false, false},
+      {plain_size, 101, true, false},
+      {colour_size - 1, 101, true, false},
+      {colour_size, 0, true, true},
+  };
+  for (const Limit& l : limits) {
+    const std::string where = "a limit of " + std::to_string(l.bytes) + " bytes";
+    Folder folder;
+    prepare(c, folder);
+    const ChildResult run =
+        run_child(c.program, folder.path, {.args = c.args, .file_size_limit = static_cast<long>(l.bytes)});
+    EXPECT_TRUE(run.exited) << where << ": " << describe(run);
+    EXPECT_EQ(run.status, l.status) << where << ":\n" << run.output;
+    if (l.status != 0) {
+      EXPECT_EQ(reported_error(run.output), std::optional<int>(l.status)) << where << ":\n" << run.output;
+    }
+    const SaveCase::Earlier& plain = *c.written_first;
+    EXPECT_EQ(read_file(folder.file(plain.name)), l.plain_new ? plain.new_content : plain.old_content) << where;
+    EXPECT_EQ(read_file(folder.file(c.replaced)), l.colour_new ? c.new_content : c.old_content) << where;
+    EXPECT_EQ(unexpected_entries(folder.path, {"USERFILE.VZ", plain.name, c.replaced}), "") << where;
+  }
 }
 
 // The file-size limit at every byte count from 0 to the size of the new

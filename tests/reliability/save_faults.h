@@ -3,6 +3,7 @@
 // good run puts there.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,15 @@ struct SaveCase {
   std::vector<std::string> kept_files;  // other files, never changed
   std::string input;            // keys on standard input
   std::string done_text;        // what a good run's output shows
+  std::vector<std::string> args{};  // the program's arguments
+  // A file the run replaces before `replaced`: its content before the run,
+  // and once the run has come to `replaced`, whatever happens there.
+  struct Earlier {
+    std::string name;
+    std::string old_content;
+    std::string new_content;
+  };
+  std::optional<Earlier> written_first{};
 };
 
 // setup: CONFIG10.VZ in a form the save rewrites (a word for a one-key
@@ -29,16 +39,20 @@ struct SaveCase {
 SaveCase setup_case();
 // bulletin: a player file of a few players and a previous bulletin.
 SaveCase bulletin_case();
-// Each of the two, built once for the whole test program.
+// bulletin --ansi, for what befalls VZBG10.ANS: VZBG10.TXT is written
+// first, so it is the new one whenever the run comes to VZBG10.ANS.
+SaveCase colour_bulletin_case();
+// Each of them, built once for the whole test program.
 const SaveCase& setup_files();
 const SaveCase& bulletin_files();
+const SaveCase& colour_bulletin_files();
 
 // Puts the case's files into the folder.
 void prepare(const SaveCase& c, const Folder& folder);
 
 // What is wrong with the folder after a run that did not save: the replaced
-// file must hold its old content, the other files theirs, and nothing else
-// may be there. Empty when all is well.
+// file must hold its old content, the other files theirs (the file written
+// first its new one), and nothing else may be there. Empty when all is well.
 std::string check_untouched(const SaveCase& c, const Folder& folder);
 // The same after a good run: the replaced file holds the new content.
 std::string check_saved(const SaveCase& c, const Folder& folder);

@@ -5,7 +5,8 @@
 # symbolic link write the file it leads to and leave the link; the sysop's
 # own files beside the game's stay at every start; and on
 # Windows, a read-only or unshared CONFIG10.VZ is left whole with the right
-# error number, and bulletin runs without any standard handle.
+# error number, a read-only VZBG10.ANS too (after the new VZBG10.TXT), and
+# bulletin runs without any standard handle.
 #
 # Usage: end_to_end.sh LINUX_BUILD WINDOWS_BUILD (wine set up by the caller:
 # WINEPREFIX, WINEDEBUG, a running wine server).
@@ -45,13 +46,15 @@ cut_userfile() {
 }
 no_files() { :; }
 
-# Runs a program on both sides with the given keys on its input; leaves the
-# statuses in lin_status and win_status and the output in out.txt.
+# Runs a program on both sides with the given keys on its input and any
+# further arguments as its own; leaves the statuses in lin_status and
+# win_status and the output in out.txt.
 run_both() {
   local program=$1 keys=$2
-  (cd "$work/lin" && printf '%b' "$keys" | "$linux/$program/$program" >out.txt 2>err.txt)
+  shift 2
+  (cd "$work/lin" && printf '%b' "$keys" | "$linux/$program/$program" "$@" >out.txt 2>err.txt)
   lin_status=$?
-  (cd "$work/win" && printf '%b' "$keys" | wine "$windows/$program/$program.exe" >out.txt 2>err.txt)
+  (cd "$work/win" && printf '%b' "$keys" | wine "$windows/$program/$program.exe" "$@" >out.txt 2>err.txt)
   win_status=$?
 }
 
@@ -120,6 +123,33 @@ same_file "bulletin, no player file" VZBG10.TXT
 same_screen_text "bulletin, no player file"
 
 fresh demo_files
+run_both bulletin "" --ansi
+same_status "bulletin --ansi, demo data" 0
+same_file "bulletin --ansi, demo data" VZBG10.TXT
+same_file "bulletin --ansi, demo data" VZBG10.ANS
+same_screen_text "bulletin --ansi, demo data"
+
+# A read-only VZBG10.ANS: access denied (5, 13 on Linux) after VZBG10.TXT is
+# in place; the old VZBG10.ANS stays whole.
+old_colour_bulletin() {
+  demo_files "$1"
+  printf '\033[2J\033[Hold colour bulletin\r\n\033[0m' >"$1/VZBG10.ANS"
+  chmod a-w "$1/VZBG10.ANS"
+}
+fresh old_colour_bulletin
+printf '\033[2J\033[Hold colour bulletin\r\n\033[0m' >"$work/old_colour_bulletin"
+run_both bulletin "" --ansi
+[ "$lin_status" = 13 ] && [ "$win_status" = 5 ] && pass "bulletin --ansi, read-only VZBG10.ANS: exit status 13 on Linux, 5 on Windows" ||
+  fail "bulletin --ansi, read-only VZBG10.ANS: exit status Linux $lin_status, Windows $win_status, expected 13 and 5"
+grep -qx $'bulletin.exe: VZBG10.ANS is read-only: VZBG10.TXT is written, the old colour bulletin is kept\r' "$work/win/err.txt" &&
+  pass "bulletin --ansi, read-only VZBG10.ANS: $(tr -d '\r' <"$work/win/err.txt")" ||
+  fail "bulletin --ansi, read-only VZBG10.ANS: standard error $(cat "$work/win/err.txt")"
+same_file "bulletin --ansi, read-only VZBG10.ANS" VZBG10.TXT
+cmp -s "$work/win/VZBG10.ANS" "$work/old_colour_bulletin" && pass "bulletin --ansi, read-only VZBG10.ANS: old VZBG10.ANS intact" ||
+  fail "bulletin --ansi, read-only VZBG10.ANS: VZBG10.ANS changed"
+only_files "bulletin --ansi, read-only VZBG10.ANS" "CONFIG10.VZ USERFILE.VZ VZBG10.ANS VZBG10.TXT "
+
+fresh demo_files
 (cd "$work/win" && wine "$windows/tests/windows/run_without_handles.exe" "$windows/bulletin/bulletin.exe" </dev/null >/dev/null 2>&1)
 win_status=$?
 (cd "$work/lin" && "$linux/bulletin/bulletin" </dev/null >/dev/null 2>&1)
@@ -148,6 +178,7 @@ same_screen_text "setup, input ends before the save"
 # start; a killed run's temporary file of the file a program replaces goes.
 sysop_files() {
   demo_files "$1"
+  printf 'old bulletin\r\n' >"$1/VZBG10.TXT"
   for name in .CONFIG10.VZ.backup .VZBG10.TXT.backup .CONFIG10.VZ.OLD001; do printf 'kept by the sysop\r\n' >"$1/$name"; done
   for name in .CONFIG10.VZ.vztmp-k1LLed0000 .VZBG10.TXT.vztmp-k1LLed0000; do printf 'killed\r\n' >"$1/$name"; done
 }
@@ -156,7 +187,7 @@ sysop_files() {
 sysop_files_stay() {
   local what=$1 removed=$2 written=${3:-} side got wanted name ok=1
   wanted=$(printf '%s\n' .CONFIG10.VZ.OLD001 .CONFIG10.VZ.backup .CONFIG10.VZ.vztmp-k1LLed0000 .VZBG10.TXT.backup \
-    .VZBG10.TXT.vztmp-k1LLed0000 CONFIG10.VZ USERFILE.VZ $written | grep -vx -- "$removed" | LC_ALL=C sort | tr '\n' ' ')
+    .VZBG10.TXT.vztmp-k1LLed0000 CONFIG10.VZ USERFILE.VZ VZBG10.TXT $written | grep -vx -- "$removed" | LC_ALL=C sort | tr '\n' ' ')
   for side in lin win; do
     got=$(cd "$work/$side" && ls -A | grep -v '^out.txt$\|^err.txt$' | LC_ALL=C sort | tr '\n' ' ')
     [ "$got" = "$wanted" ] || { fail "$what ($side): files left: '$got', expected '$wanted'"; ok=0; }
@@ -179,7 +210,23 @@ fresh sysop_files
 run_both bulletin ""
 same_status "bulletin beside the sysop's files" 0
 same_file "bulletin beside the sysop's files" VZBG10.TXT
-sysop_files_stay "bulletin beside the sysop's files" .VZBG10.TXT.vztmp-k1LLed0000 VZBG10.TXT
+sysop_files_stay "bulletin beside the sysop's files" .VZBG10.TXT.vztmp-k1LLed0000
+
+# Windows: while VZBG10.TXT is missing, a temporary file beside it may hold
+# its only copy (a replace that failed half-way), so the first bulletin
+# keeps it; the next one, with VZBG10.TXT there again, removes it.
+fresh demo_files
+printf 'killed\r\n' >"$work/win/.VZBG10.TXT.vztmp-k1LLed0000"
+for run in first next; do
+  (cd "$work/win" && wine "$windows/bulletin/bulletin.exe" >out.txt 2>err.txt)
+  win_status=$?
+  left=$(cd "$work/win" && ls -A | grep -v '^out.txt$\|^err.txt$' | LC_ALL=C sort | tr '\n' ' ')
+  wanted=".VZBG10.TXT.vztmp-k1LLed0000 CONFIG10.VZ USERFILE.VZ VZBG10.TXT "
+  [ "$run" = next ] && wanted="CONFIG10.VZ USERFILE.VZ VZBG10.TXT "
+  [ "$win_status" = 0 ] && [ "$left" = "$wanted" ] &&
+    pass "bulletin.exe, a temporary file and no VZBG10.TXT, $run run: status 0, files '$left'" ||
+    fail "bulletin.exe, a temporary file and no VZBG10.TXT, $run run: status $win_status, files '$left', expected '$wanted'"
+done
 
 # A number that is no number: error 106, nothing saved.
 fresh demo_files
@@ -256,13 +303,14 @@ windows_save_fails "setup, read-only CONFIG10.VZ" 5 "$windows/setup/setup.exe"
 chmod u+w "$work/win/CONFIG10.VZ"
 
 # Held open by another program that shares reading only: setup loads it,
-# and the save is a sharing violation (32).
+# and the save is a sharing violation (32) once the retries' 2 s are over.
 prepare=(true)
 windows_save_fails "setup, CONFIG10.VZ held open sharing reading only" 32 \
   "$windows/tests/windows/hold_file.exe" read CONFIG10.VZ "$windows/setup/setup.exe"
 
-# Held open sharing nothing: it is there but cannot be read, which is a
-# failure with the system's number (32), not a missing file.
+# Held open sharing nothing for good: it is there but cannot be read, which
+# after 2 s of retries is a failure with the system's number (32), not a
+# missing file.
 prepare=(true)
 windows_save_fails "setup, CONFIG10.VZ held open sharing nothing" 32 \
   "$windows/tests/windows/hold_file.exe" none CONFIG10.VZ "$windows/setup/setup.exe"
@@ -281,6 +329,38 @@ win_status=$?
   [ "$(cat "$work/win/VZBG10.TXT")" = $'old bulletin\r' ] &&
   pass "bulletin, USERFILE.VZ held open sharing nothing: status 32, $(tr -d '\r' <"$work/win/err.txt"), old bulletin kept" ||
   fail "bulletin, USERFILE.VZ held open sharing nothing: status $win_status, $(head -c 80 "$work/win/out.txt") / $(cat "$work/win/err.txt")"
+
+# The colour bulletin held open by the board, sharing reading only: status
+# 32 after VZBG10.TXT is in place, and the old VZBG10.ANS stays.
+fresh old_colour_bulletin
+chmod u+w "$work/win/VZBG10.ANS" "$work/lin/VZBG10.ANS"
+(cd "$work/lin" && "$linux/bulletin/bulletin" >out.txt 2>err.txt)
+(cd "$work/win" && wine "$windows/tests/windows/hold_file.exe" read VZBG10.ANS "$windows/bulletin/bulletin.exe" --ansi >out.txt 2>err.txt)
+win_status=$?
+[ "$win_status" = 32 ] && grep -q '^Runtime error 032 at ' "$work/win/out.txt" &&
+  grep -qx $'bulletin.exe: VZBG10.ANS: .*: VZBG10.TXT is written, the old colour bulletin is kept\r' "$work/win/err.txt" &&
+  cmp -s "$work/win/VZBG10.ANS" "$work/old_colour_bulletin" && cmp -s "$work/win/VZBG10.TXT" "$work/lin/VZBG10.TXT" &&
+  pass "bulletin --ansi, VZBG10.ANS held open: status 32, $(tr -d '\r' <"$work/win/err.txt"), new VZBG10.TXT, old VZBG10.ANS" ||
+  fail "bulletin --ansi, VZBG10.ANS held open: status $win_status, $(head -c 80 "$work/win/out.txt") / $(cat "$work/win/err.txt")"
+
+# Held sharing nothing for 1.5 s from the start, as a virus scanner or a
+# sync client holds a file it has just seen: the open (or the replace) is
+# tried again for up to 2 s, and the run ends as without the hold.
+for held in CONFIG10.VZ USERFILE.VZ VZBG10.TXT; do
+  program=bulletin keys=""
+  [ "$held" = CONFIG10.VZ ] && program=setup keys='x0'
+  fresh demo_files
+  for side in lin win; do printf 'old bulletin\r\n' >"$work/$side/VZBG10.TXT"; done
+  (cd "$work/lin" && printf '%b' "$keys" | "$linux/$program/$program" >out.txt 2>err.txt)
+  (cd "$work/win" && printf '%b' "$keys" |
+    wine "$windows/tests/windows/hold_file.exe" none "$held" "$windows/$program/$program.exe" 1500 >out.txt 2>err.txt)
+  win_status=$?
+  changed=$([ "$program" = setup ] && echo CONFIG10.VZ || echo VZBG10.TXT)
+  [ "$win_status" = 0 ] && [ ! -s "$work/win/err.txt" ] && cmp -s "$work/win/$changed" "$work/lin/$changed" &&
+    pass "$program.exe, $held held sharing nothing for 1.5 s: status 0, $changed as the Linux $program writes it" ||
+    fail "$program.exe, $held held sharing nothing for 1.5 s: status $win_status, $(cat "$work/win/err.txt")"
+  only_files "$program.exe, $held held sharing nothing for 1.5 s" "CONFIG10.VZ USERFILE.VZ VZBG10.TXT "
+done
 
 # A folder at the player file's name is no file: the missing-file message,
 # status 0, nothing on standard error.
@@ -305,7 +385,7 @@ for program in setup bulletin; do
     first=$(head -n 1 "$work/win/out.txt" | tr -d '\r')
     case $argument in
       --version) wanted="$program.exe $(sed -n 's/^project(skarnvel_tools VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")" ;;
-      *) wanted="Usage: $program.exe [--help | --version]" ;;
+      *) wanted="Usage: $program.exe [$([ "$program" = bulletin ] && echo '--ansi | ')--help | --version]" ;;
     esac
     windows_usage=1
     if [ "$argument" != --version ]; then

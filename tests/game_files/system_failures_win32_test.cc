@@ -1,0 +1,357 @@
+// The Windows game-file layer when the system's calls fail as Windows's
+// documentation says they may and wine does not: the calls are replaced
+// through the layer's table (system_calls_win32.h) by stand-ins that fail a
+// chosen number of times, doing to the files what the documentation says
+// each failure does, then call the system's own. The pauses are recorded,
+// not slept.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "game_files/game_file.h"
+#include "game_files/system_calls_win32.h"
+#include "tests/game_files/replace_whole.h"
+#include "tests/support/test_files.h"
+
+namespace game_files {
+namespace {
+
+using test_support::entries_of;
+using test_support::read_file;
+using test_support::write_file;
+
+// What a failed ReplaceFileW leaves, by its documentation.
+enum class Leaves {
+  both,            // both files at their names (1175, and any other error)
+  no_old_file,     // 1176 without a backup name: the replaced file no longer exists
+  old_renamed,     // 1177: the replaced file exists under another name
+  old_read_only,   // both, and the replaced file has become read-only meanwhile
+};
+
+// One call's injected failures: calls that match fail with error, after the
+// first skip of them, times times.
+struct Fault {
+  DWORD error = 0;
+  int times = 0;
+  int skip = 0;
+  int calls = 0;   // calls that matched
+  int failed = 0;  // calls failed
+  bool fails_now() {
+    const bool fails = ++calls > skip && calls <= skip + times;
+    failed += fails;
+    return fails;
+  }
+};
+
+struct Faults {
+  Fault open;                 // CreateFileW of the game file (for reading or for replacing)
+  DWORD open_access = 0;      // only opens asking this access; 0 for any
+  Fault replace;              // ReplaceFileW
+  Leaves leaves = Leaves::both;
+  Fault move;                 // MoveFileExW
+  Fault rename;               // SetFileInformationByHandle, renaming
+  std::vector<DWORD> pauses;  // every pause asked for
+};
+Faults faults;
+
+std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// The game file the stand-ins fail for.
+constexpr wchar_t game_file[] = L"CONFIG10.VZ";
+constexpr wchar_t moved_away[] = L"CONFIG10.VZ~replaced";  // where 1177 leaves the old file
+
+bool is_game_file(const wchar_t* path) {
+  std::wstring name(path);
+  name = name.substr(name.find_last_of(L"\\/") + 1);
+  return CompareStringOrdinal(name.c_str(), -1, game_file, -1, TRUE) == CSTR_EQUAL;
+}
+
+HANDLE WINAPI create_file(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                          DWORD flags, HANDLE model) {
+  if (is_game_file(name) && (faults.open_access == 0 || faults.open_access == access) && faults.open.fails_now()) {
+    SetLastError(faults.open.error);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateFileW(name, access, share, security, disposition, flags, model);
+}
+
+BOOL WINAPI replace_file(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
+                         LPVOID reserved) {
+  if (!faults.replace.fails_now()) return ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
+  std::wstring folder(replaced);
+  folder.resize(folder.find_last_of(L'\\') + 1);
+  switch (faults.leaves) {
+    case Leaves::both: break;
+    case Leaves::no_old_file: DeleteFileW(replaced); break;
+    case Leaves::old_renamed: MoveFileW(replaced, (folder + moved_away).c_str()); break;
+    case Leaves::old_read_only: SetFileAttributesW(replaced, FILE_ATTRIBUTE_READONLY); break;
+  }
+  SetLastError(faults.replace.error);
+  return FALSE;
+}
+
+BOOL WINAPI move_file(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  if (!faults.move.fails_now()) return MoveFileExW(from, to, flags);
+  SetLastError(faults.move.error);
+  return FALSE;
+}
+
+BOOL WINAPI set_file_information(HANDLE h, FILE_INFO_BY_HANDLE_CLASS what, LPVOID information, DWORD size) {
+  if (what != FileRenameInfo || !faults.rename.fails_now()) return SetFileInformationByHandle(h, what, information, size);
+  SetLastError(faults.rename.error);
+  return FALSE;
+}
+
+void WINAPI sleep(DWORD ms) { faults.pauses.push_back(ms); }
+
+// A fresh current folder with the stand-ins in place of the system's calls
+// for the test's length.
+class SystemFailures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    faults = {};
+    saved = win32::system_calls;
+    win32::system_calls.create_file = create_file;
+    win32::system_calls.replace_file = replace_file;
+    win32::system_calls.move_file = move_file;
+    win32::system_calls.set_file_information = set_file_information;
+    win32::system_calls.sleep = sleep;
+  }
+  void TearDown() override {
+    win32::system_calls = saved;
+    for (const std::string& name : entries_of(folder.folder.path))
+      SetFileAttributesW(wide(name).c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  win32::SystemCalls saved{};
+  test_support::CurrentTempFolder folder;
+};
+
+// The pauses of n tries: the first n - 1 of the table.
+std::vector<DWORD> pauses_of(int tries) {
+  return std::vector<DWORD>(std::begin(win32::retry_pauses_ms), std::begin(win32::retry_pauses_ms) + tries - 1);
+}
+
+TEST_F(SystemFailures, TheRetriesWaitTwoSecondsInAllOverTenTries) {
+  EXPECT_EQ(std::size(win32::retry_pauses_ms), 9u);
+  EXPECT_EQ(std::accumulate(std::begin(win32::retry_pauses_ms), std::end(win32::retry_pauses_ms), DWORD{0}), 2000u);
+}
+
+// Every documented failure of ReplaceFileW, and of the move that follows
+// when the old file has left its name: the game file is never left missing
+// while the new one can be put there, the failures that pass are tried
+// again, and where nothing works the new content stays in the temporary
+// file, named in the failure.
+TEST_F(SystemFailures, AFailedReplaceNeverLeavesTheGameFileMissing) {
+  constexpr int always = 100;
+  struct Case {
+    const char* what;
+    DWORD error;
+    int times;
+    Leaves leaves;
+    Fault move;     // the move's failures
+    int status;
+    const char* at_name;  // what the game file holds afterwards; nullptr for none
+    int replaces;   // ReplaceFileW calls made
+    int moves;      // MoveFileExW calls made
+  };
+  const Case cases[] = {
+      {"1175 once: tried again", ERROR_UNABLE_TO_REMOVE_REPLACED, 1, Leaves::both, {}, 0, "new", 2, 0},
+      {"1175 for good", ERROR_UNABLE_TO_REMOVE_REPLACED, always, Leaves::both, {}, ERROR_ACCESS_DENIED, "old", 10, 0},
+      {"1176: the old file gone, the new one moved there", ERROR_UNABLE_TO_MOVE_REPLACEMENT, 1, Leaves::no_old_file, {},
+       0, "new", 1, 1},
+      {"1177: the old file renamed, the new one moved there", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, 1,
+       Leaves::old_renamed, {}, 0, "new", 1, 1},
+      {"1176, the move denied twice", ERROR_UNABLE_TO_MOVE_REPLACEMENT, 1, Leaves::no_old_file,
+       {ERROR_ACCESS_DENIED, 2}, 0, "new", 1, 3},
+      {"1176, the move held for good", ERROR_UNABLE_TO_MOVE_REPLACEMENT, 1, Leaves::no_old_file,
+       {ERROR_SHARING_VIOLATION, always}, ERROR_SHARING_VIOLATION, nullptr, 1, 10},
+      {"1177, the move refused", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, 1, Leaves::old_renamed,
+       {ERROR_INVALID_PARAMETER, always}, ERROR_INVALID_PARAMETER, nullptr, 1, 1},
+      {"access denied three times", ERROR_ACCESS_DENIED, 3, Leaves::both, {}, 0, "new", 4, 0},
+      {"access denied for good", ERROR_ACCESS_DENIED, always, Leaves::both, {}, ERROR_ACCESS_DENIED, "old", 10, 0},
+      {"access denied to a file made read-only", ERROR_ACCESS_DENIED, always, Leaves::old_read_only, {},
+       ERROR_ACCESS_DENIED, "old", 1, 0},
+      {"a sharing violation nine times", ERROR_SHARING_VIOLATION, 9, Leaves::both, {}, 0, "new", 10, 0},
+      {"a sharing violation for good", ERROR_SHARING_VIOLATION, always, Leaves::both, {}, ERROR_SHARING_VIOLATION,
+       "old", 10, 0},
+      {"a lock violation twice", ERROR_LOCK_VIOLATION, 2, Leaves::both, {}, 0, "new", 3, 0},
+      {"an invalid parameter: not tried again", ERROR_INVALID_PARAMETER, 1, Leaves::both, {}, ERROR_INVALID_PARAMETER,
+       "old", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::TempFolder scratch;
+    ASSERT_TRUE(SetCurrentDirectoryW(wide(scratch.path).c_str()));
+    write_file("CONFIG10.VZ", "old");
+    faults = {};
+    faults.replace = {c.error, c.times};
+    faults.leaves = c.leaves;
+    faults.move = c.move;
+
+    Replacement r;
+    ASSERT_EQ(r.begin("CONFIG10.VZ"), 0);
+    ASSERT_EQ(r.write("new"), 0);
+    EXPECT_EQ(r.commit(), c.status);
+    EXPECT_EQ(faults.replace.calls, c.replaces);
+    EXPECT_EQ(faults.move.calls, c.moves);
+    std::vector<DWORD> pauses = pauses_of(c.replaces);
+    if (c.moves > 0) {
+      const std::vector<DWORD> of_moves = pauses_of(c.moves);  // the move has tries of its own
+      pauses.insert(pauses.end(), of_moves.begin(), of_moves.end());
+    }
+    EXPECT_EQ(faults.pauses, pauses);
+
+    std::vector<std::string> names = entries_of(".");
+    std::erase(names, "CONFIG10.VZ~replaced");  // the old file, where 1177 left it
+    if (c.at_name != nullptr) {
+      EXPECT_EQ(read_file("CONFIG10.VZ"), c.at_name);
+      EXPECT_EQ(names, std::vector<std::string>{"CONFIG10.VZ"}) << "no temporary file left";
+      EXPECT_NE(r.failure().cause, Cause::kept_aside);
+    } else {
+      // Nothing could be put at the name: the new content is kept in the
+      // temporary file, which the failure names and no clean-up removes.
+      EXPECT_EQ(r.failure().cause, Cause::kept_aside);
+      EXPECT_EQ(names.size(), 1u);
+      if (names.size() != 1) names = {"(no temporary file)"};
+      EXPECT_TRUE(names[0].starts_with(".CONFIG10.VZ.vztmp-")) << names[0];
+      EXPECT_TRUE(r.failure().who.ends_with("\\" + names[0])) << r.failure().who;
+      EXPECT_EQ(read_file(names[0]), "new");
+      EXPECT_EQ(r.failure().error, c.status);
+      remove_stale_copies("CONFIG10.VZ");
+      Replacement next;
+      EXPECT_EQ(next.begin("CONFIG10.VZ"), 0);
+      std::vector<std::string> now = entries_of(".");
+      std::erase(now, "CONFIG10.VZ~replaced");
+      EXPECT_EQ(now.size(), 2u) << "the kept file and the next run's own";
+      EXPECT_EQ(read_file(names[0]), "new");
+    }
+    ASSERT_TRUE(SetCurrentDirectoryW(wide(folder.folder.path).c_str()));
+  }
+}
+
+// A new file (no old one) is renamed into place through its handle: tried
+// again as a replace is; on failure nothing is left, as before the save.
+TEST_F(SystemFailures, ANewFileIsRenamedIntoPlaceAsAReplaceIs) {
+  constexpr int always = 100;
+  struct Case {
+    const char* what;
+    DWORD error;
+    int times;
+    int status;
+    int tries;
+  };
+  const Case cases[] = {
+      {"held twice", ERROR_SHARING_VIOLATION, 2, 0, 3},
+      {"denied for good", ERROR_ACCESS_DENIED, always, ERROR_ACCESS_DENIED, 10},
+      {"an invalid parameter", ERROR_INVALID_PARAMETER, always, ERROR_INVALID_PARAMETER, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    faults = {};
+    faults.rename = {c.error, c.times};
+    EXPECT_EQ(replace("CONFIG10.VZ", "new"), c.status);
+    EXPECT_EQ(faults.rename.failed + (c.status == 0 ? 1 : 0), c.tries);
+    EXPECT_EQ(faults.pauses, pauses_of(c.tries));
+    if (c.status == 0) {
+      EXPECT_EQ(read_file("CONFIG10.VZ"), "new");
+      EXPECT_EQ(entries_of("."), std::vector<std::string>{"CONFIG10.VZ"});
+      DeleteFileW(game_file);
+    } else {
+      EXPECT_EQ(entries_of("."), std::vector<std::string>{});
+    }
+  }
+}
+
+// The failure text names the file that holds the new content.
+TEST_F(SystemFailures, TheReasonOfAKeptFileNamesIt) {
+  const Failure kept{ERROR_SHARING_VIOLATION, Cause::kept_aside, "C:\\BBS\\.CONFIG10.VZ.vztmp-abcde12345"};
+  EXPECT_EQ(failure_text("CONFIG10.VZ", kept, "in use", "setup.exe"),
+            "CONFIG10.VZ could not be put in place: the new one is kept as C:\\BBS\\.CONFIG10.VZ.vztmp-abcde12345");
+}
+
+// Opening a game file is tried again while another program holds it (32)
+// or has it locked (33), never when it is denied (5); the look at the old
+// file when a replacement begins likewise, and the look just before the
+// replace on access denied too, unless the file is read-only.
+TEST_F(SystemFailures, OpeningAHeldGameFileIsTriedAgain) {
+  constexpr int always = 100;
+  enum class Step { read, begin, commit };
+  struct Case {
+    const char* what;
+    Step step;
+    DWORD error;
+    int times;
+    int status;
+    int opens;  // tries of the open that fails
+  };
+  const Case cases[] = {
+      {"read: held three times", Step::read, ERROR_SHARING_VIOLATION, 3, 0, 4},
+      {"read: locked once", Step::read, ERROR_LOCK_VIOLATION, 1, 0, 2},
+      {"read: held for good", Step::read, ERROR_SHARING_VIOLATION, always, ERROR_SHARING_VIOLATION, 10},
+      {"read: denied", Step::read, ERROR_ACCESS_DENIED, always, ERROR_ACCESS_DENIED, 1},
+      {"begin: held twice", Step::begin, ERROR_SHARING_VIOLATION, 2, 0, 3},
+      {"begin: held for good", Step::begin, ERROR_SHARING_VIOLATION, always, ERROR_SHARING_VIOLATION, 10},
+      {"begin: denied", Step::begin, ERROR_ACCESS_DENIED, always, ERROR_ACCESS_DENIED, 1},
+      {"before the replace: denied twice", Step::commit, ERROR_ACCESS_DENIED, 2, 0, 3},
+      {"before the replace: held for good", Step::commit, ERROR_SHARING_VIOLATION, always, ERROR_SHARING_VIOLATION, 10},
+      {"before the replace: denied for good", Step::commit, ERROR_ACCESS_DENIED, always, ERROR_ACCESS_DENIED, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("CONFIG10.VZ", "old");
+    faults = {};
+    faults.open = {c.error, c.times, c.step == Step::commit ? 1 : 0};  // commit's look is the second open for writing
+    faults.open_access = c.step == Step::read ? GENERIC_READ : GENERIC_WRITE | DELETE;
+    int status = 0;
+    if (c.step == Step::read) {
+      InputFile in;
+      status = in.open("CONFIG10.VZ");
+      if (status == 0) {
+        EXPECT_EQ(in.next_byte(), 'o');
+      }
+    } else {
+      status = replace("CONFIG10.VZ", "new");
+    }
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(faults.open.failed + (c.status == 0 ? 1 : 0), c.opens);
+    EXPECT_EQ(faults.pauses, pauses_of(c.opens));
+    EXPECT_EQ(read_file("CONFIG10.VZ"), c.step != Step::read && c.status == 0 ? "new" : "old");
+    EXPECT_EQ(entries_of("."), std::vector<std::string>{"CONFIG10.VZ"});
+  }
+}
+
+// Access denied just before the replace is not waited for when the file has
+// the read-only attribute: the sysop's own refusal.
+TEST_F(SystemFailures, AReadOnlyFileIsNotWaitedFor) {
+  write_file("CONFIG10.VZ", "old");
+  Replacement r;
+  ASSERT_EQ(r.begin("CONFIG10.VZ"), 0);
+  ASSERT_EQ(r.write("new"), 0);
+  ASSERT_TRUE(SetFileAttributesW(game_file, FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(r.commit(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(r.failure().cause, Cause::read_only);
+  EXPECT_EQ(faults.pauses, std::vector<DWORD>{});
+  EXPECT_EQ(read_file("CONFIG10.VZ"), "old");
+}
+
+// While the game file is missing, a temporary file beside it may hold its
+// only copy: neither the clean-up nor the next save removes it. Once the
+// game file is there again, the clean-up takes it as a stale one.
+TEST_F(SystemFailures, TheCleanUpKeepsTemporaryFilesWhileTheGameFileIsMissing) {
+  const std::string kept = ".CONFIG10.VZ.vztmp-k3ptAs1de0";
+  write_file(kept, "the only copy");
+  remove_stale_copies("CONFIG10.VZ");
+  EXPECT_EQ(entries_of("."), std::vector<std::string>{kept});
+  EXPECT_EQ(replace("CONFIG10.VZ", "new"), 0);
+  EXPECT_EQ(entries_of("."), (std::vector<std::string>{kept, "CONFIG10.VZ"}));
+  EXPECT_EQ(read_file(kept), "the only copy");
+  remove_stale_copies("CONFIG10.VZ");
+  EXPECT_EQ(entries_of("."), std::vector<std::string>{"CONFIG10.VZ"});
+}
+
+}  // namespace
+}  // namespace game_files
