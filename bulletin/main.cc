@@ -2,9 +2,11 @@
 // USERFILE.VZ in the current folder, and with "--ansi" its colour form
 // VZBG10.ANS too. "--help" and "--version" only print; other arguments are
 // ignored.
+#include "bulletin/exit_statuses.h"
 #include "bulletin/run_bulletin.h"
 #include "console/command_line.h"
 #include "console/console.h"
+#include "console/terminal.h"
 
 namespace {
 
@@ -19,22 +21,12 @@ std::string usage(const std::string& name) {
          "  --ansi  also write VZBG10.ANS, the same bulletin in colour for callers\n"
          "          with ANSI terminals, after VZBG10.TXT; point the board's\n"
          "          bulletin menu at the base name VZBG10 to offer both\n"
-         "\n"
-         "Exit status:\n"
-         "  0      bulletin written, or USERFILE.VZ not found\n"
-         "  13     access denied (5 on Windows): an unreadable or read-only file,\n"
-         "         another account's file, or a link that is not followed (the old\n"
-         "         bulletin is kept)\n"
-         "  100    USERFILE.VZ is shorter than 200 records (no bulletin written)\n"
-         "  101    the disk is full (the old bulletin is kept)\n"
-         "  255    Ctrl-C (the old bulletin is kept)\n"
-         "  other  the system's error number, as in \"Runtime error NNN\"\n"
+         "\n" +
+         console::exit_status_text(bulletin::exit_statuses, console::terminal::on_windows()) +
          "When VZBG10.ANS fails, VZBG10.TXT is already the new one and the old\n"
          "VZBG10.ANS is kept; the status is that of the failure.\n"
-         "\n"
-         "Manual: man skarnvel-bulletin (package); skarnvel-bulletin.1 (Linux\n"
-         "archive)"
-         " or BULLETIN.TXT (Windows ZIP) beside the program.\n";
+         "\n" +
+         console::manual_text("bulletin", console::terminal::on_windows());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 # What the ZIP for 64-bit Windows holds: both programs, README.TXT for
 # sysops, the nightly event's batch file bulletin-event.cmd, the licence as
-# LICENSE.TXT and the manual pages as text, all text files with CR LF line
-# ends (cmake/crlf.cmake). `cmake --install` puts them in one folder;
+# LICENSE.TXT and the programs' own texts SETUP.TXT and BULLETIN.TXT, all
+# text files with CR LF line ends (cmake/crlf.cmake). `cmake --install` puts them in one folder;
 # scripts/release.sh makes the ZIP skarnvel-tools-VERSION-windows-x64.zip of
 # it (one ZIP, the same bytes for every build of a commit).
 
@@ -23,27 +23,18 @@ endforeach()
 tools_crlf(${PROJECT_SOURCE_DIR}/LICENSE ${package}/LICENSE.TXT "Licence as LICENSE.TXT")
 list(APPEND texts ${package}/LICENSE.TXT)
 
-# The manual pages (cmake/manual_pages.cmake) rendered as plain text (no
-# overstriking), when groff is there to render them.
-find_program(TOOLS_GROFF groff)
-if(TOOLS_GROFF)
-  foreach(page ${TOOLS_MAN_PAGES})
-    get_filename_component(name ${page} NAME_WE)  # skarnvel-setup
-    string(REPLACE "skarnvel-" "" program ${name})
-    string(TOUPPER ${program} upper)
-    set(text ${package}/${upper}.TXT)
-    add_custom_command(
-      OUTPUT ${text}.lf
-      COMMAND ${TOOLS_GROFF} -man -Tascii -P-c -P-b -P-u ${page} > ${text}.lf
-      DEPENDS ${page}
-      COMMENT "Manual page of ${program} as text"
-      VERBATIM)
-    tools_crlf(${text}.lf ${text} "${upper}.TXT with CR LF")
-    list(APPEND texts ${text})
-  endforeach()
-else()
-  message(WARNING "groff not found: the Windows package has no manual text")
-endif()
+# SETUP.TXT and BULLETIN.TXT, the programs' own texts for Windows, with
+# their exit statuses from the programs' tables (cmake/exit_statuses.cmake).
+include(${PROJECT_SOURCE_DIR}/cmake/exit_statuses.cmake)
+foreach(program setup bulletin)
+  string(TOUPPER ${program} upper)
+  set(table ${PROJECT_SOURCE_DIR}/${program}/exit_statuses.h)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+  tools_exit_statuses(${table} windows text EXIT_STATUSES)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/${upper}.TXT ${package}/${upper}.TXT.lf @ONLY)
+  tools_crlf(${package}/${upper}.TXT.lf ${package}/${upper}.TXT "${upper}.TXT with CR LF")
+  list(APPEND texts ${package}/${upper}.TXT)
+endforeach()
 
 add_custom_target(package_texts ALL DEPENDS ${texts})
 install(FILES ${texts} DESTINATION .)

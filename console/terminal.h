@@ -20,8 +20,12 @@ namespace console::terminal {
 void fill_closed_standard_streams();
 
 // True for the platform's own switch that asks a program for its usage
-// besides "--help" and "-h" ("/?" on Windows).
+// besides "--help" and "-h": on Windows "/?", "-?", "/h" and "/help" in any
+// case; none elsewhere.
 bool is_help_switch(std::string_view argument);
+
+// True on Windows: the usage then gives Windows's statuses and texts.
+bool on_windows();
 
 // Takes over the terminal. With raw_keys, saves its mode and sets raw mode
 // when the input is a terminal; without, the terminal keeps its own line

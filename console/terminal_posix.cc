@@ -209,6 +209,8 @@ int wait_time_ms() {
 
 bool is_help_switch(std::string_view) { return false; }
 
+bool on_windows() { return false; }
+
 void fill_closed_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;

@@ -238,7 +238,15 @@ Wait read_plain_keys(DecodedKeys& keys) {
 
 }  // namespace
 
-bool is_help_switch(std::string_view argument) { return argument == "/?"; }
+// Windows's programs take /? for their usage, and their users also type
+// -?, /h and /help, in any case.
+bool is_help_switch(std::string_view argument) {
+  std::string lower(argument);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower == "/?" || lower == "-?" || lower == "/h" || lower == "/help";
+}
+
+bool on_windows() { return true; }
 
 // A missing standard handle is never taken by a file opened later: Windows
 // sets the standard handles only on request (SetStdHandle), and the console

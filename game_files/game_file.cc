@@ -13,6 +13,8 @@ std::string failure_text(std::string_view name, const Failure& failure, std::str
       return text + (failure.error == error::short_write ? ": the disk is full" : ": " + std::string(system_text));
     case Cause::link_of_other_user:
       return text + " is a link of another user's: not followed";
+    case Cause::link_open_to_others:
+      return text + " is a link that others may change (its permissions): not followed";
     case Cause::link_in_open_folder:
       return text + " is a link in a folder others can change: not followed";
     case Cause::link_with_other_names:

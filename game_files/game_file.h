@@ -46,6 +46,7 @@ struct FileAccess {
 enum class Cause {
   system,               // the error number says it all
   link_of_other_user,   // a link that someone else owns: not followed
+  link_open_to_others,  // the user's own link whose permissions let others change it: not followed
   link_in_open_folder,  // a link in a folder that others may change: not followed
   link_with_other_names,     // a link with more than one name (hard links): not followed
   hard_link_in_open_folder,  // a game file with other names in a folder that others may change: not used

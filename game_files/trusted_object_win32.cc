@@ -53,16 +53,18 @@ bool grants_others(const ACL* dacl, ACCESS_MASK rights) {
 
 }  // namespace
 
-bool trusted_object(HANDLE h, ACCESS_MASK rights) {
+Trust trust_of(HANDLE h, ACCESS_MASK rights) {
   PSID owner = nullptr;
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR security = nullptr;
   if (GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
                       &dacl, nullptr, &security) != ERROR_SUCCESS)
-    return false;
-  bool ok = owner != nullptr && trusted(owner) && !grants_others(dacl, rights);
+    return Trust::other_owner;
+  const Trust trust = owner == nullptr || !trusted(owner) ? Trust::other_owner
+                      : grants_others(dacl, rights)       ? Trust::open_to_others
+                                                          : Trust::trusted;
   LocalFree(security);
-  return ok;
+  return trust;
 }
 
 }  // namespace game_files::win32

@@ -18,8 +18,14 @@ constexpr ACCESS_MASK folder_changing_rights = FILE_ADD_FILE | FILE_ADD_SUBDIREC
 constexpr ACCESS_MASK link_changing_rights =
     FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
 
-// Whether the object open in h (with READ_CONTROL) has a trusted owner and
-// grants no one else any of rights; false when that cannot be read.
-bool trusted_object(HANDLE h, ACCESS_MASK rights);
+enum class Trust {
+  trusted,         // a trusted owner, and no one else holds any of the rights
+  other_owner,     // owned by someone else, or its security cannot be read
+  open_to_others,  // a trusted owner, but its access list gives others one of the rights
+};
+
+// How far the object open in h (with READ_CONTROL) may be trusted, as to
+// rights.
+Trust trust_of(HANDLE h, ACCESS_MASK rights);
 
 }  // namespace game_files::win32

@@ -109,10 +109,14 @@ int check_links(const std::wstring& path, bool& to_nothing, Cause& cause) {
     HANDLE link = open_itself(here, READ_CONTROL | FILE_READ_ATTRIBUTES);
     if (link == INVALID_HANDLE_VALUE) return ERROR_ACCESS_DENIED;
     HANDLE folder = open_itself(done, READ_CONTROL);
-    const bool link_ok = trusted_object(link, link_changing_rights);
-    const bool folder_ok = folder != INVALID_HANDLE_VALUE && trusted_object(folder, folder_changing_rights);
+    const Trust link_trust = trust_of(link, link_changing_rights);
+    const bool link_ok = link_trust == Trust::trusted;
+    const bool folder_ok = folder != INVALID_HANDLE_VALUE && trust_of(folder, folder_changing_rights) == Trust::trusted;
     if (folder != INVALID_HANDLE_VALUE) CloseHandle(folder);
-    if (!link_ok || !folder_ok) cause = link_ok ? Cause::link_in_open_folder : Cause::link_of_other_user;
+    if (!link_ok || !folder_ok)
+      cause = link_trust == Trust::other_owner      ? Cause::link_of_other_user
+              : link_trust == Trust::open_to_others ? Cause::link_open_to_others
+                                                    : Cause::link_in_open_folder;
     std::wstring target;
     int err = link_ok && folder_ok ? 0 : ERROR_ACCESS_DENIED;
     if (err == 0) {

@@ -273,7 +273,8 @@ only_top_folder() {
 # try_windows_archive ZIP: the ZIP's own programs under wine (a wine prefix
 # of their own that starts empty), each started in an empty folder that holds
 # only the test files: bulletin.exe writes the expected VZBG10.TXT, setup.exe
-# given the test keys saves the expected CONFIG10.VZ. Then the ZIP's
+# given the test keys saves the expected CONFIG10.VZ. Its texts hold no
+# backspace and no Linux path (tests/windows/zip_texts_check.cmake). Then the ZIP's
 # bulletin-event.cmd, in a folder with bulletin.exe and a player file, ends
 # with status 0, the expected bulletin and its dated lines in bulletin.log.
 # The programs may load no DLL of the compiler's run-time (lib*.dll), only
@@ -284,6 +285,8 @@ try_windows_archive() {
   unzip -q "$archive" -d "$unpacked"
   only_top_folder "$unpacked" "$archive"
   local top=$unpacked/$(basename "$archive" .zip)
+  cmake -DFOLDER="$top" -P "$root/tests/windows/zip_texts_check.cmake" >/dev/null ||
+    { echo "release.sh: the texts of $(basename "$archive") are not all for Windows" >&2; exit 1; }
   for program in setup bulletin; do
     local dlls
     dlls=$(x86_64-w64-mingw32-objdump -p "$top/$program.exe" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' ')
@@ -314,7 +317,7 @@ try_windows_archive() {
   [ $event_status -eq 0 ] && cmp -s "$event/VZBG10.TXT" "$expected/VZBG10.TXT" &&
     grep -q 'bulletin.exe, run 1' "$event/bulletin.log" && grep -q 'status 0' "$event/bulletin.log" ||
     { echo "release.sh: bulletin-event.cmd from $(basename "$archive") failed (status $event_status)" >&2; exit 1; }
-  echo "ok: $(basename "$archive"): one top folder; no DLL beyond Windows's own; under wine, alone in an empty folder, the programs wrote the expected files; bulletin-event.cmd ran bulletin.exe"
+  echo "ok: $(basename "$archive"): one top folder; texts for Windows; no DLL beyond Windows's own; under wine, alone in an empty folder, the programs wrote the expected files; bulletin-event.cmd ran bulletin.exe"
   rm -rf "$unpacked" "$bare" "$event"
 }
 

@@ -357,6 +357,35 @@ TEST_F(GameFileWin32, ALinkInAFolderOthersMayChangeIsNotFollowed) {
   }
 }
 
+// The user's own link in a folder of the user's own, whose permissions let
+// everyone change it, is not followed, and says so as a cause of its own.
+TEST_F(GameFileWin32, AnOwnLinkThatOthersMayChangeIsNotFollowed) {
+  ASSERT_TRUE(CreateDirectoryW(L"real", nullptr));
+  ASSERT_TRUE(CreateDirectoryW(L"mine", nullptr));
+  Links links;
+  ASSERT_TRUE(links.make("../real", "mine/game"));
+  write_file("real\\CONFIG10.VZ", "old\r\n");
+  HANDLE link = CreateFileW(L"mine\\game", READ_CONTROL | WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  ASSERT_NE(link, INVALID_HANDLE_VALUE);
+  PSECURITY_DESCRIPTOR security = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;WD)", SDDL_REVISION_1, &security,
+                                                                   nullptr));
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL dacl = nullptr;
+  GetSecurityDescriptorDacl(security, &present, &dacl, &defaulted);
+  const DWORD err = SetSecurityInfo(link, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, dacl, nullptr);
+  LocalFree(security);
+  CloseHandle(link);
+  ASSERT_EQ(err, 0u);
+  InputFile in;
+  EXPECT_EQ(in.open("mine\\game\\CONFIG10.VZ"), error::access_denied);
+  EXPECT_EQ(in.failure().cause, Cause::link_open_to_others);
+  EXPECT_EQ(in.close(), 0);
+  EXPECT_EQ(read_file("real\\CONFIG10.VZ"), "old\r\n");
+}
+
 // The temporary files that killed runs left beside the final file are
 // removed, by remove_stale_copies and by the next save; the one a run is
 // still writing, a file another program holds open, and every other name

@@ -14,9 +14,11 @@
 #include <cstring>
 #include <sstream>
 
+#include "bulletin/exit_statuses.h"
 #include "folder_snapshot.h"
 #include "reliability_support.h"
 #include "save_faults.h"
+#include "setup/exit_statuses.h"
 
 namespace reliability {
 namespace {
@@ -38,9 +40,15 @@ std::string usage_line(const std::string& program, const std::string& name) {
   return "Usage: " + name + (program == "bulletin" ? " [--ansi | --help | --version]" : " [--help | --version]");
 }
 
-// The exit statuses each program's usage must list.
-std::vector<int> statuses_of(const std::string& program) {
-  return program == "setup" ? std::vector<int>{0, 13, 101, 106, 255} : std::vector<int>{0, 13, 100, 101, 255};
+// The exit statuses each program's usage must list: those of its table on
+// this system, and the system's error numbers ("other").
+std::vector<std::string> statuses_of(const std::string& program) {
+  std::vector<std::string> statuses;
+  const std::span<const console::ExitStatus> table =
+      program == "setup" ? std::span<const console::ExitStatus>(setup::exit_statuses) : bulletin::exit_statuses;
+  for (const console::ExitStatus& s : table)
+    if (*s.posix != '\0') statuses.emplace_back(s.posix);
+  return statuses;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -99,13 +107,14 @@ TEST_P(InformationSwitch, PrintsOnlyAndTouchesNothing) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], usage_line(program, name));
   EXPECT_NE(run.output.find("Exit status"), std::string::npos) << run.output;
-  for (int status : statuses_of(program)) {
-    const std::string head = "  " + std::to_string(status) + " ";
+  for (const std::string& status : statuses_of(program)) {
+    const std::string head = "  " + status + " ";
     bool listed = false;
     for (const std::string& line : lines) listed = listed || line.starts_with(head);
     EXPECT_TRUE(listed) << "status " << status << " is not listed:\n" << run.output;
   }
   EXPECT_NE(run.output.find("Manual"), std::string::npos) << run.output;
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << "wider than the terminal: " << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InformationSwitch,
@@ -188,6 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Table, IgnoredArguments,
                          ::testing::Combine(::testing::Values("setup", "bulletin"),
                                             ::testing::Values(Ignored{"UnknownSwitch", {"-x"}},
                                                               Ignored{"SlashQuestionMark", {"/?"}},
+                                                              Ignored{"WindowsHelpSwitches", {"/HELP"}},
                                                               Ignored{"HelpSecond", {"now", "--help"}},
                                                               Ignored{"VersionSecond", {"-x", "--version"}},
                                                               Ignored{"HelpInCapitals", {"--HELP"}},

@@ -373,10 +373,12 @@ win_status=$?
   pass "bulletin, a folder at USERFILE.VZ: the missing-file message, status 0, nothing on standard error" ||
   fail "bulletin, a folder at USERFILE.VZ: status $win_status, $(head -c 80 "$work/win/out.txt") / $(cat "$work/win/err.txt")"
 
-# --help, -h and /? print the usage, --version the version; no file is
-# touched and nothing else is written.
+# --help, -h and /? (and -?, /h and /help in any case, as Windows users type
+# them) print the usage, --version the version; no file is touched and
+# nothing else is written. The usage gives Windows's statuses (5 and 32 for
+# a file that may not be used) and names README.TXT.
 for program in setup bulletin; do
-  for argument in --help -h /? --version; do
+  for argument in --help -h /? -? /h /H /help /HELP /Help --version; do
     fresh demo_files
     (cd "$work/win" && wine "$windows/$program/$program.exe" "$argument" >out.txt 2>err.txt)
     win_status=$?
@@ -385,7 +387,12 @@ for program in setup bulletin; do
       --version) wanted="$program.exe $(sed -n 's/^project(skarnvel_tools VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")" ;;
       *) wanted="Usage: $program.exe [$([ "$program" = bulletin ] && echo '--ansi | ')--help | --version]" ;;
     esac
-    [ "$win_status" = 0 ] && [ "$first" = "$wanted" ] && [ ! -s "$work/win/err.txt" ] &&
+    windows_usage=1
+    if [ "$argument" != --version ]; then
+      grep -q '^  5  ' "$work/win/out.txt" && grep -q '^  32  ' "$work/win/out.txt" &&
+        grep -q 'README.TXT' "$work/win/out.txt" && ! grep -q '^  13  ' "$work/win/out.txt" || windows_usage=0
+    fi
+    [ "$win_status" = 0 ] && [ "$first" = "$wanted" ] && [ ! -s "$work/win/err.txt" ] && [ "$windows_usage" = 1 ] &&
       cmp -s "$work/win/CONFIG10.VZ" "$source_dir/demo/CONFIG10.VZ" && [ ! -e "$work/win/VZBG10.TXT" ] &&
       pass "$program.exe $argument: '$first', status 0, no file touched" ||
       fail "$program.exe $argument: status $win_status, first line '$first'"

@@ -1,0 +1,50 @@
+#include "console/exit_status.h"
+
+#include <cctype>
+#include <sstream>
+
+namespace console {
+namespace {
+
+constexpr std::size_t width = 79;   // the usage fits a terminal of 80 columns
+constexpr std::size_t indent = 9;   // "  other  ": the status column
+
+std::string wrapped(std::string_view head, std::string_view meaning) {
+  std::string text(head);
+  text.resize(indent, ' ');
+  std::size_t line_start = 0;
+  std::istringstream words{std::string(meaning)};
+  bool first = true;
+  for (std::string word; words >> word; first = false) {
+    if (!first && text.size() - line_start + 1 + word.size() > width) {
+      text += "\n";
+      line_start = text.size();
+      text.append(indent, ' ');
+    } else if (!first) {
+      text += ' ';
+    }
+    text += word;
+  }
+  return text + "\n";
+}
+
+}  // namespace
+
+std::string exit_status_text(std::span<const ExitStatus> statuses, bool windows) {
+  std::string text = "Exit status:\n";
+  for (const ExitStatus& s : statuses) {
+    const std::string_view status = windows ? s.windows : s.posix;
+    if (!status.empty()) text += wrapped("  " + std::string(status), s.meaning);
+  }
+  return text;
+}
+
+std::string manual_text(std::string_view program, bool windows) {
+  std::string upper(program);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (windows) return "Manual: README.TXT and " + upper + ".TXT in the folder the ZIP unpacked to.\n";
+  const std::string page = "skarnvel-" + std::string(program);
+  return "Manual: man " + page + " (package), or " + page + ".1 beside the\nprogram (Linux archive).\n";
+}
+
+}  // namespace console

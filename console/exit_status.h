@@ -1,0 +1,29 @@
+// One exit status of a program as its usage, its manual page and the
+// READMEs list it. Each program keeps its statuses in one table, in its own
+// exit_statuses.h; cmake/exit_statuses.cmake reads the same table for the
+// manual page's EXIT STATUS section and the Windows ZIP's text, and a test
+// checks the READMEs' tables against it. So a row keeps to one form:
+// {"POSIX", "WINDOWS", "meaning" "..."}, one row per status, the meaning in
+// string pieces with no double quote, backslash, brace or semicolon.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+struct ExitStatus {
+  const char* posix;    // the status on Linux, "other" for the system's error numbers, "" where there is none
+  const char* windows;  // the status on Windows, alike
+  const char* meaning;  // a phrase in lower case without a final full stop
+};
+
+// The usage's "Exit status:" section for Linux or for Windows: each status
+// of that system with its meaning, wrapped within 80 columns.
+std::string exit_status_text(std::span<const ExitStatus> statuses, bool windows);
+
+// The usage's line that says where the manual of program ("setup") is.
+std::string manual_text(std::string_view program, bool windows);
+
+}  // namespace console
