@@ -30,7 +30,7 @@ CellFrame diff_cells(CellView& v, const Screen& s) {
     }
     if (last < first) continue;
     CellSpan span{y, first, last, {}};
-    span.cells.reserve(static_cast<std::size_t>(last - first + 1));
+    span.cells.reserve(static_cast<std::size_t>(last - first) + 1);
     for (int x = first; x <= last; ++x) {
       span.cells.push_back(console_cell(wanted[x]));
       shown[x] = wanted[x];

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 
 #include "console/charset.h"
@@ -37,9 +38,7 @@ std::string folded(std::string_view name, std::string_view dropped) {
 
 bool shows_code_page_437(std::string_view term) {
   const std::string family = terminal_family(term);
-  for (std::string_view name : pc_terminals)
-    if (family == name) return true;
-  return false;
+  return std::ranges::any_of(pc_terminals, [&](std::string_view name) { return family == name; });
 }
 
 // The charset of a locale name such as "de_DE.ISO-8859-1@euro": what follows

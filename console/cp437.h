@@ -14,6 +14,6 @@ char32_t cp437_glyph(unsigned char ch);
 int cp437_from_unicode(char32_t code_point);
 
 // Appends a code point as UTF-8.
-void append_utf8(std::string& out, char32_t code_point);
+void append_utf8(std::string& out, char32_t cp);
 
 }  // namespace console

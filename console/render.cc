@@ -244,6 +244,7 @@ void clear_row_tail(TerminalView& v, const Area& a, int y, int end, std::string&
 
 // Blanks what the terminal still shows after column `end` of row `last`,
 // where s has nothing more: one ESC [ J, or each row's tail on its own.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the two ways of one erase, side by side for take_cheaper
 void clear_screen_tail(TerminalView& v, const Area& a, int last, int end, std::string& out) {
   // The erase may start anywhere from just after the content up to the
   // first cell still shown.

@@ -114,8 +114,7 @@ void set_raw_mode() {
 }
 
 void install(int sig, void (*handler)(int)) {
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
+  struct sigaction sa{};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a waiting read returns so the signal is seen
@@ -125,7 +124,7 @@ void install(int sig, void (*handler)(int)) {
 // A signal that was ignored when the program started (nohup, a background
 // job of a script) stays ignored: it would not have ended the program.
 void install_unless_ignored(int sig, void (*handler)(int)) {
-  struct sigaction old;
+  struct sigaction old{};
   if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
   install(sig, handler);
 }
@@ -153,12 +152,12 @@ void install_handlers() {
 
 // The next input byte, waiting at most timeout_ms (negative: no limit).
 int read_byte(int timeout_ms) {
-  if (resumed) {  // the shell may have reset the mode while we were stopped
+  if (resumed != 0) {  // the shell may have reset the mode while we were stopped
     resumed = 0;
     if (mode_saved) set_raw_mode();
   }
   if (in_pos < in_len) return in_buffer[in_pos++];
-  if (ending_signal) return interrupted;
+  if (ending_signal != 0) return interrupted;
   pollfd p[2] = {{input_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
   int ready = poll(p, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
   if (ready < 0) return errno == EINTR ? interrupted : end_of_input;
@@ -308,7 +307,7 @@ std::string error_text(int e) { return std::strerror(e); }
 bool draw_screen(const Screen&, bool, int&) { return false; }
 
 void size(int& columns, int& rows) {
-  winsize ws;
+  winsize ws{};
   if (ioctl(output_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     columns = ws.ws_col;
     rows = ws.ws_row;
@@ -319,7 +318,7 @@ void size(int& columns, int& rows) {
 }
 
 bool take_redraw_request() {
-  if (!redraw_requested) return false;
+  if (redraw_requested == 0) return false;
   redraw_requested = 0;
   return true;
 }

@@ -13,6 +13,7 @@ namespace {
 // kernel's own form, so copying it copies the ACL exactly.
 constexpr const char* acl_attribute = "system.posix_acl_access";
 
+// NOLINTNEXTLINE(misc-redundant-expression): ENOTSUP is EOPNOTSUPP on Linux, not on every system
 bool no_acl_here(int err) { return err == ENODATA || err == ENOTSUP || err == EOPNOTSUPP; }
 
 std::string acl_of(int fd) {
@@ -30,7 +31,7 @@ std::string acl_of(int fd) {
 }
 
 int give_owner(int fd, const FileAccess& access, Cause& cause) {
-  struct stat st;
+  struct stat st{};
   if (fstat(fd, &st) != 0) return errno;
   if (st.st_uid == access.owner && st.st_gid == access.group) return 0;
   // Only root may give a file away; a member of a group may set that group.
@@ -45,7 +46,7 @@ int give_owner(int fd, const FileAccess& access, Cause& cause) {
 // (/etc/passwd, /etc/group). Read directly, as a program linked statically
 // cannot load the system's name services.
 std::string name_in(const char* file, std::uint32_t id) {
-  const std::string wanted = std::to_string(id);
+  std::string wanted = std::to_string(id);
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);) {
     std::size_t first = line.find(':');

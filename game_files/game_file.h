@@ -134,7 +134,7 @@ class InputFile {
   Handle handle_ = no_handle;
   FileAccess access_{};
   Failure failure_{};
-  unsigned char buffer_[4096];
+  unsigned char buffer_[4096]{};
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool at_end_ = false;

@@ -44,7 +44,7 @@ Cause place_cause(int err) {
 // The owner of the open folder when the running user is not it: whom to
 // run as to write there.
 std::string other_owner_of(int folder) {
-  struct stat st;
+  struct stat st{};
   if (fstat(folder, &st) != 0 || st.st_uid == geteuid()) return "";
   return posix::user_name(st.st_uid);
 }
@@ -87,7 +87,7 @@ int check_replaceable(const posix::Place& place, FileAccess& access, Cause& caus
 }  // namespace
 
 std::string find_game_file(const char* name) {
-  struct stat st;
+  struct stat st{};
   if (lstat(name, &st) == 0) return name;
   DIR* dir = opendir(".");
   if (dir == nullptr) return name;
@@ -114,7 +114,7 @@ int InputFile::open(const std::string& path) {
     return fail(err < 0 ? EACCES : err, place_cause(err));
   }
   int fd = -1;
-  struct stat st;
+  struct stat st{};
   int err = posix::open_regular(place.folder, place.name, O_RDONLY, fd, st, posix::HardLinks::checked);
   if (err == ENOENT || err == posix::not_regular) return no_regular_file;
   if (err == posix::hard_link_in_open_folder) return fail(EACCES, Cause::hard_link_in_open_folder);
@@ -124,6 +124,7 @@ int InputFile::open(const std::string& path) {
   return 0;
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): a read of the file it owns, as next_byte is
 int InputFile::read_at(std::uint64_t offset, unsigned char* buffer, std::size_t len) {
   std::size_t got = 0;
   while (got < len) {
@@ -238,7 +239,7 @@ int Replacement::commit() {
 Cause replace_refusal(const std::string& path) {
   posix::Place place;
   if (posix::find_place(path, place) != 0) return Cause::system;
-  struct stat st;
+  struct stat st{};
   if (fstatat(place.folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
     const Cause cause = write_refusal(st);
     if (cause != Cause::system) return cause;

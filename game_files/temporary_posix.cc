@@ -15,7 +15,7 @@ namespace game_files::posix {
 namespace {
 
 bool lock(int fd) {
-  int result;
+  int result = 0;
   do result = flock(fd, LOCK_EX | LOCK_NB);
   while (result != 0 && errno == EINTR);
   return result == 0;
@@ -23,7 +23,7 @@ bool lock(int fd) {
 
 // True when name in folder is still the open file fd.
 bool still_named(int folder, const std::string& name, int fd) {
-  struct stat at_name, open_file;
+  struct stat at_name{}, open_file{};
   return fstatat(folder, name.c_str(), &at_name, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &open_file) == 0 &&
          at_name.st_dev == open_file.st_dev && at_name.st_ino == open_file.st_ino;
 }
@@ -60,7 +60,7 @@ void remove_stale_temporaries(int folder, const std::string& final_name) {
     const std::string name = entry->d_name;
     if (!is_temporary_name(name, final_name, NameCase::exact)) continue;
     int fd = -1;
-    struct stat st;
+    struct stat st{};
     if (open_regular(folder, name, O_RDONLY, fd, st) != 0) continue;
     // The lock is free only when no writer holds the file open.
     if (lock(fd) && still_named(folder, name, fd)) unlinkat(folder, name.c_str(), 0);

@@ -13,7 +13,7 @@
 namespace game_files::posix {
 
 int open_retrying(int dir, const char* name, int flags, mode_t mode) {
-  int fd;
+  int fd = -1;
   do fd = ::openat(dir, name, flags | O_CLOEXEC, mode);
   while (fd < 0 && errno == EINTR);
   return fd;
@@ -43,7 +43,7 @@ bool trusted_owner(uid_t uid) { return uid == geteuid() || uid == 0; }
 // others write the folder shows in its group bits (the mask). link is the
 // link's own status. Returns 0 or why the link may not be followed.
 int check_link(int folder, const struct stat& link) {
-  struct stat holder;
+  struct stat holder{};
   if (!trusted_owner(link.st_uid)) return link_of_other_user;
   if (link.st_nlink > 1) return link_with_other_names;
   if (fstat(folder, &holder) != 0) return errno;
@@ -93,7 +93,7 @@ int find_place(const std::string& path, Place& place) {
     std::string part = pending.back();
     pending.pop_back();
     int fd = open_retrying(dir, part.c_str(), O_PATH | O_NOFOLLOW);
-    struct stat st;
+    struct stat st{};
     if (fd < 0 && errno == ENOENT && pending.empty()) {
       name = part;  // nothing there (yet)
       break;
@@ -130,7 +130,7 @@ bool hard_links_stopped() {
   const int fd = open_retrying(AT_FDCWD, "/proc/sys/fs/protected_hardlinks", O_RDONLY);
   if (fd < 0) return false;
   char text[8];
-  ssize_t n;
+  ssize_t n = 0;
   do n = ::read(fd, text, sizeof text);
   while (n < 0 && errno == EINTR);
   ::close(fd);
@@ -144,7 +144,7 @@ bool hard_links_stopped() {
 // status of the open file itself. Returns 0 or why the file may not be used.
 int check_hard_links(int folder, const struct stat& file) {
   if (file.st_nlink <= 1) return 0;
-  struct stat holder;
+  struct stat holder{};
   if (fstat(folder, &holder) != 0) return errno;
   const bool others_may_write = (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
   if (trusted_owner(holder.st_uid) && !others_may_write) return 0;
@@ -160,7 +160,7 @@ int reopen(int path_fd, int folder, const std::string& name, int flags, const st
   int file = open_retrying(AT_FDCWD, own.c_str(), flags);
   if (file < 0 && errno == ENOENT) file = open_retrying(folder, name.c_str(), flags | O_NOFOLLOW);  // no /proc
   if (file < 0) return errno == ELOOP || errno == ENXIO ? not_regular : errno;
-  struct stat st;
+  struct stat st{};
   if (fstat(file, &st) != 0) {
     int err = errno;
     ::close(file);

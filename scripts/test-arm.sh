@@ -9,6 +9,7 @@
 #   scripts/test-arm.sh [arm64|armv6]...     (default: both)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/parallel.sh
 
 scripts/need.sh aarch64-linux-gnu-g++:g++-aarch64-linux-gnu arm-linux-gnueabi-g++:g++-arm-linux-gnueabi \
   qemu-aarch64:qemu-user qemu-arm:qemu-user /usr/src/googletest/CMakeLists.txt:googletest

@@ -14,6 +14,7 @@
 # for ever. So the workflow preset stops after the build, and ctest runs here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/parallel.sh
 
 scripts/need.sh x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix wine:wine wine:wine64 \
   /usr/src/googletest/CMakeLists.txt:googletest /usr/lib/python3/dist-packages/pyte:python3-pyte

@@ -5,6 +5,7 @@
 # emulator library the terminal tests need when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/parallel.sh
 
 workflow=linux
 [ "${1:-}" = sanitize ] && workflow=sanitize

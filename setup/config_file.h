@@ -113,6 +113,6 @@ LoadedConfig load_config();
 void save_config(const ConfigSource& source, const ConfigRecord& record);
 
 // The file's bytes for a record: fourteen lines ended by CR LF.
-std::string config_file_text(const ConfigRecord& r);
+std::string config_file_text(const ConfigRecord& c);
 
 }  // namespace setup

@@ -19,6 +19,7 @@ build=${1:-$root/build-package}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 package=skarnvel-tools
+. "$root/scripts/parallel.sh"
 
 passed=0
 failed=0
@@ -42,7 +43,7 @@ fatal() {
 # --- tools ------------------------------------------------------------------
 # The package itself needs only what the README names (build-essential,
 # cmake); the checks need the manual page linters and objdump.
-"$root/scripts/need.sh" mandoc:mandoc groff:groff-base objdump:binutils ||
+"$root/scripts/need.sh" cmake:cmake mandoc:mandoc groff:groff-base objdump:binutils ||
   fatal "the tools of the checks could not be installed (scripts/need.sh)"
 for tool in cmake cpack dpkg dpkg-deb gzip mandoc groff objdump; do
   command -v "$tool" >/dev/null || fatal "$tool is missing"

@@ -71,6 +71,7 @@ void need_root(const char* what) {
 
 void hand_over(const std::string& path) {
   need_root("a file of another user");
+  if (::testing::Test::IsSkipped()) return;
   ASSERT_EQ(lchown(path.c_str(), other_user, other_user), 0) << path << ": " << std::strerror(errno);
 }
 
