@@ -1,5 +1,7 @@
 #include "console/terminal_name.h"
 
+#include <algorithm>
+
 namespace console {
 
 namespace {
@@ -25,9 +27,7 @@ bool shows_full_screens(std::string_view term) { return terminal_family(term) !=
 
 bool erases_in_background(std::string_view term) {
   const std::string family = terminal_family(term);
-  for (std::string_view name : background_erasers)
-    if (family == name) return true;
-  return false;
+  return std::ranges::any_of(background_erasers, [&](std::string_view name) { return family == name; });
 }
 
 }  // namespace console
