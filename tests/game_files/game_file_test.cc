@@ -310,7 +310,7 @@ std::vector<test_support::Mount> hard_link_setting(const std::optional<std::stri
 // A file read or replaced in hall/ with a second name in store/: refused
 // where others may have made that name and the system does not stop them.
 TEST_F(GameFile, AFileWithOtherNamesIsUsedOnlyWhereNoOneElseCouldHaveLinkedIt) {
-  if (geteuid() != 0) GTEST_SKIP() << "the system's setting is changed for a child in a mount namespace: needs root";
+  if (!test_support::own_mounts_possible()) GTEST_SKIP() << test_support::own_mounts_needed;
   struct Case {
     const char* what;
     uid_t hall_owner;
@@ -366,7 +366,7 @@ TEST_F(GameFile, AFileWithOtherNamesIsUsedOnlyWhereNoOneElseCouldHaveLinkedIt) {
 // Where /proc/self/fd is missing the files are opened by their name, and
 // still nothing but a regular file.
 TEST_F(GameFile, WithoutProcFilesAreOpenedByTheirName) {
-  if (geteuid() != 0) GTEST_SKIP() << "/proc is hidden for a child in a mount namespace: needs root";
+  if (!test_support::own_mounts_possible()) GTEST_SKIP() << test_support::own_mounts_needed;
   write_file("USERFILE.VZ", "players");
   write_file("VZBG10.TXT", "old");
   ASSERT_EQ(mkfifo("FIFO", 0644), 0);

@@ -724,6 +724,7 @@ TEST_P(Attacks, EndAsTheRowSays) {
   Folder aside;
   ChildOptions options{.input = a.program == Program::setup ? c.input : "", .timeout = timeout, .account = a.runner,
                        .mounts = mounts_for(a.proc, aside)};
+  if (!options.mounts.empty() && !test_support::own_mounts_possible()) GTEST_SKIP() << test_support::own_mounts_needed;
   if (a.between) {
     options.wait_for = setup_title;
     options.before_input = [&] { a.between(t); };

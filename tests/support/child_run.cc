@@ -233,6 +233,19 @@ ChildResult run_child(const std::string& binary, const std::string& folder, cons
   return result;
 }
 
+bool own_mounts_possible() {
+  static const bool possible = [] {
+    if (geteuid() != 0) return false;
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0)
+      _exit(unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : 1);
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }();
+  return possible;
+}
+
 ChildResult run_in_child(const ChildOptions& options, const std::function<int()>& step) {
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");

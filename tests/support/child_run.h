@@ -81,6 +81,13 @@ ChildResult run_child(const std::string& program, const std::string& folder, con
 // set up. The parent waits for it.
 ChildResult run_in_child(const ChildOptions& options, const std::function<int()>& step);
 
+// Whether a child may have mounts of its own here: it takes root, and a root
+// folder that is a mount, which a plain chroot's is not. The tests that need
+// them skip with this reason otherwise.
+bool own_mounts_possible();
+inline constexpr const char* own_mounts_needed =
+    "needs mounts of a child's own: root, and a root folder that is a mount (not a plain chroot)";
+
 // "exit 5", "signal 9 (timed out)" and so on, for messages.
 std::string describe(const ChildResult& r);
 

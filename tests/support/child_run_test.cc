@@ -35,7 +35,7 @@ TEST(ChildRun, StandardErrorApart) {
 // A file bound over another is what the child reads there, and only the
 // child: this process still reads the file itself.
 TEST(ChildRun, MountsAreTheChildsAlone) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounts need root";
+  if (!test_support::own_mounts_possible()) GTEST_SKIP() << test_support::own_mounts_needed;
   test_support::TempFolder folder;
   test_support::write_file(folder.file("real"), "real");
   test_support::write_file(folder.file("bound"), "bound");
