@@ -68,6 +68,8 @@ TEST(ConfigFile, LoadingAndSavingByTheFileRules) {
        "  4 \t\r\nY\r\nN\r\nStaff Key\r\n\x82\xe9\xff\r\n" + tail12.substr(8) + "45\r\n10\r\n"},
       {"numbers: blank, digits, blank and a word; plus sign", head + " 45 min\r\n+45\r\n",
        [](ConfigRecord& r) { r.min_post_call_ratio = 45; }, 0, head + "45\r\n45\r\n"},
+      {"numbers: a NUL and a tab before them are blanks too", head + std::string("\0\t45\r\n\0" "10\r\n", 11),
+       [](ConfigRecord&) {}, 0, sample},
       {"numbers: hexadecimal and minus", head + "$2D\r\n-5\r\n", [](ConfigRecord& r) { r.min_post_call_ratio = -5; }, 0,
        head + "45\r\n-5\r\n"},
       {"numbers: low 16 bits, leading zeros", head + "70000\r\n0045\r\n",
