@@ -10,7 +10,11 @@
 // holds its final values.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <optional>
+#include <thread>
 #include <random>
 
 #include "console/cp437.h"
@@ -128,6 +132,32 @@ std::string field_problems(const Config& c) {
   return problems;
 }
 
+// The bytes the process has read so far (rchar in /proc/PID/io), or
+// nullopt where /proc does not tell.
+std::optional<unsigned long long> bytes_read(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  for (std::string key; in >> key;) {
+    unsigned long long value = 0;
+    if (!(in >> value)) break;
+    if (key == "rchar:") return value;
+  }
+  return std::nullopt;
+}
+
+// Waits until setup has read every byte sent to it. A key written to the
+// terminal reaches the program a moment later, and until then setup may
+// look idle with the screen before that key.
+void wait_all_read(Session& s, std::optional<unsigned long long> read_at_start, std::size_t sent) {
+  if (!read_at_start) return;
+  const auto deadline = std::chrono::steady_clock::now() + Millis(10000);
+  while (s.running() && std::chrono::steady_clock::now() < deadline) {
+    const std::optional<unsigned long long> now = bytes_read(s.pid());
+    if (!now || *now >= *read_at_start + sent) return;
+    s.pump();
+    std::this_thread::sleep_for(Millis(1));
+  }
+}
+
 struct StormFigures {
   int runs = 0, saved = 0, broken_off = 0, number_errors = 0, ended_by_storm_end = 0, unexpected = 0;
   int menus_noted = 0;  // settings menus seen at their prompt before a key that may leave them
@@ -152,6 +182,9 @@ void storm_run(const Folder& folder, const std::vector<StormKey>& keys, std::siz
   found_mode.c_lflag &= ~static_cast<tcflag_t>(ISIG | ECHO);
   found_mode.c_iflag &= ~static_cast<tcflag_t>(IXON);
   ++f.runs;
+  // From here on setup reads only its keys.
+  const std::optional<unsigned long long> read_at_start = bytes_read(s.pid());
+  std::size_t sent_this_run = 0;
   // The menus' values as last shown; nullopt until the menu was seen.
   std::array<std::optional<std::vector<std::u32string>>, 4> shown;
   bool storm_over = false;
@@ -168,6 +201,7 @@ void storm_run(const Folder& folder, const std::vector<StormKey>& keys, std::siz
     }
     const StormKey& k = keys[next];
     if (k.may_leave_a_menu) {
+      wait_all_read(s, read_at_start, sent_this_run);
       bool idle = wait_idle(s);
       if (!s.running()) break;
       ASSERT_TRUE(idle) << "setup hangs: it does not come back to wait for a key\n" << s.screen_dump();
@@ -185,6 +219,7 @@ void storm_run(const Folder& folder, const std::vector<StormKey>& keys, std::siz
       ASSERT_TRUE(sent) << "setup takes no keys\n" << s.screen_dump();
     }
     f.bytes_sent += k.bytes.size();
+    sent_this_run += k.bytes.size();
     if (next % 32 == 0) s.pump();
   }
   std::optional<pty_test::ExitStatus> end = s.wait_exit(Millis(10000));
