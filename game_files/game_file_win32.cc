@@ -172,7 +172,7 @@ int InputFile::open(const std::string& path) {
   if (to_nothing) return no_regular_file;
   // A folder cannot be opened as a file (access denied): looked at first, so
   // that it is answered as no file rather than as a refusal.
-  DWORD attributes = GetFileAttributesW(name.c_str());
+  DWORD attributes = system_calls.get_file_attributes(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return no_regular_file;
   // Read only, and shared in every way, so a running game is never held up.
   HANDLE h = INVALID_HANDLE_VALUE;
@@ -266,7 +266,7 @@ int Replacement::begin(const std::string& path, const FileAccess&) {
 int Replacement::flush() {
   if (error_ == 0 && !pending_.empty()) {
     DWORD n = 0;
-    if (!WriteFile(handle_of(file_), pending_.data(), static_cast<DWORD>(pending_.size()), &n, nullptr))
+    if (!system_calls.write_file(handle_of(file_), pending_.data(), static_cast<DWORD>(pending_.size()), &n, nullptr))
       error_ = write_error(last_error());
     else if (n != pending_.size())
       error_ = error::short_write;
@@ -278,7 +278,7 @@ int Replacement::flush() {
 int Replacement::commit() {
   Cause cause = Cause::system;
   int err = flush();
-  if (err == 0 && !FlushFileBuffers(handle_of(file_))) err = write_error(last_error());  // a full disk may show only here
+  if (err == 0 && !system_calls.flush_file_buffers(handle_of(file_))) err = write_error(last_error());  // a full disk may show only here
   std::wstring final_path = wide(final_name_);
   std::wstring temp_path = wide(temp_name_);
   if (err == 0) {

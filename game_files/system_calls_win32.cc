@@ -3,7 +3,7 @@
 namespace game_files::win32 {
 
 SystemCalls system_calls = {CreateFileW, GetFileAttributesW, ReplaceFileW, MoveFileExW, SetFileInformationByHandle,
-                            Sleep};
+                            WriteFile,   FlushFileBuffers,   Sleep};
 
 bool held_for_a_moment(int err) { return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION; }
 

@@ -1,7 +1,8 @@
-// The Win32 calls the game-file layer makes where a real system fails in
-// ways wine does not (a replace that leaves the old file gone, a scanner
-// holding a file for a moment), as a table a test may fill with its own
-// for a while; and the retry of the failures that pass. Windows only.
+// The Win32 calls the game-file layer makes on the files' names and on the
+// new files' data, where a real system fails in ways wine does not (a
+// replace that leaves the old file gone, a scanner holding a file for a
+// moment, a full disk), as a table a test may fill with its own for a
+// while; and the retry of the failures that pass. Windows only.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +17,8 @@ struct SystemCalls {
   decltype(&ReplaceFileW) replace_file;
   decltype(&MoveFileExW) move_file;
   decltype(&SetFileInformationByHandle) set_file_information;
+  decltype(&WriteFile) write_file;
+  decltype(&FlushFileBuffers) flush_file_buffers;
   decltype(&Sleep) sleep;
 };
 

@@ -1,6 +1,7 @@
 #include "game_files/temporary_win32.h"
 
 #include "game_files/path_win32.h"
+#include "game_files/system_calls_win32.h"
 #include "game_files/temporary_name.h"
 #include "game_files/utf16_win32.h"
 
@@ -11,8 +12,8 @@ int create_temporary(const std::wstring& final_path, HANDLE& file, std::wstring&
   std::string name = utf16::narrow(final_path.substr(folder.size()));
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::wstring candidate = folder + utf16::wide(new_temporary_name(name));
-    file = CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+    file = system_calls.create_file(candidate.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       temp_path = candidate;
       return 0;
@@ -25,7 +26,7 @@ int create_temporary(const std::wstring& final_path, HANDLE& file, std::wstring&
 bool delete_on_close(HANDLE h) {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
-  return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition);
+  return system_calls.set_file_information(h, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 // A live run holds its temporary file open sharing nothing, so opening it
@@ -33,7 +34,7 @@ bool delete_on_close(HANDLE h) {
 // missing, a temporary file may hold its only copy (a replace that failed
 // half-way): none is removed then.
 void remove_stale_temporaries(const std::wstring& final_path) {
-  if (GetFileAttributesW(final_path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  if (system_calls.get_file_attributes(final_path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
   std::wstring folder = folder_of(final_path);
   std::wstring final_name = final_path.substr(folder.size());
   if (final_name.empty()) return;
@@ -47,8 +48,8 @@ void remove_stale_temporaries(const std::wstring& final_path) {
         (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)))
       continue;
     std::wstring path = folder + found.cFileName;
-    HANDLE h = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE h = system_calls.create_file(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) continue;  // in use (a live run's), or not to be had
     // Under wine a Unix link opens as the file it leads to, whatever the
     // flags, and deleting it would delete that file: what the system found

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game_files/error_numbers.h"
 #include "game_files/game_file.h"
 #include "game_files/system_calls_win32.h"
 #include "tests/game_files/replace_whole.h"
@@ -54,6 +55,10 @@ struct Faults {
   Leaves leaves = Leaves::both;
   Fault move;                 // MoveFileExW
   Fault rename;               // SetFileInformationByHandle, renaming
+  Fault create_temporary;     // CreateFileW of a new temporary file
+  Fault dispose;              // SetFileInformationByHandle, marking for deletion
+  Fault write;                // WriteFile
+  Fault flush;                // FlushFileBuffers
   std::vector<DWORD> pauses;  // every pause asked for
 };
 Faults faults;
@@ -64,16 +69,27 @@ std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(),
 constexpr wchar_t game_file[] = L"CONFIG10.VZ";
 constexpr wchar_t moved_away[] = L"CONFIG10.VZ~replaced";  // where 1177 leaves the old file
 
-bool is_game_file(const wchar_t* path) {
+std::wstring name_of(const wchar_t* path) {
   std::wstring name(path);
-  name = name.substr(name.find_last_of(L"\\/") + 1);
-  return CompareStringOrdinal(name.c_str(), -1, game_file, -1, TRUE) == CSTR_EQUAL;
+  return name.substr(name.find_last_of(L"\\/") + 1);
+}
+
+bool is_game_file(const wchar_t* path) {
+  return CompareStringOrdinal(name_of(path).c_str(), -1, game_file, -1, TRUE) == CSTR_EQUAL;
+}
+
+bool is_new_temporary(const wchar_t* path, DWORD disposition) {
+  return disposition == CREATE_NEW && name_of(path).starts_with(L".CONFIG10.VZ.vztmp-");
 }
 
 HANDLE WINAPI create_file(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                           DWORD flags, HANDLE model) {
   if (is_game_file(name) && (faults.open_access == 0 || faults.open_access == access) && faults.open.fails_now()) {
     SetLastError(faults.open.error);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (is_new_temporary(name, disposition) && faults.create_temporary.fails_now()) {
+    SetLastError(faults.create_temporary.error);
     return INVALID_HANDLE_VALUE;
   }
   return CreateFileW(name, access, share, security, disposition, flags, model);
@@ -101,8 +117,22 @@ BOOL WINAPI move_file(LPCWSTR from, LPCWSTR to, DWORD flags) {
 }
 
 BOOL WINAPI set_file_information(HANDLE h, FILE_INFO_BY_HANDLE_CLASS what, LPVOID information, DWORD size) {
-  if (what != FileRenameInfo || !faults.rename.fails_now()) return SetFileInformationByHandle(h, what, information, size);
-  SetLastError(faults.rename.error);
+  Fault* fault = what == FileRenameInfo ? &faults.rename : what == FileDispositionInfo ? &faults.dispose : nullptr;
+  if (fault == nullptr || !fault->fails_now()) return SetFileInformationByHandle(h, what, information, size);
+  SetLastError(fault->error);
+  return FALSE;
+}
+
+BOOL WINAPI write_file(HANDLE h, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
+  if (!faults.write.fails_now()) return WriteFile(h, data, size, written, overlapped);
+  *written = 0;
+  SetLastError(faults.write.error);
+  return FALSE;
+}
+
+BOOL WINAPI flush_file_buffers(HANDLE h) {
+  if (!faults.flush.fails_now()) return FlushFileBuffers(h);
+  SetLastError(faults.flush.error);
   return FALSE;
 }
 
@@ -119,6 +149,8 @@ class SystemFailures : public ::testing::Test {
     win32::system_calls.replace_file = replace_file;
     win32::system_calls.move_file = move_file;
     win32::system_calls.set_file_information = set_file_information;
+    win32::system_calls.write_file = write_file;
+    win32::system_calls.flush_file_buffers = flush_file_buffers;
     win32::system_calls.sleep = sleep;
   }
   void TearDown() override {
@@ -263,6 +295,50 @@ TEST_F(SystemFailures, ANewFileIsRenamedIntoPlaceAsAReplaceIs) {
     } else {
       EXPECT_EQ(entries_of("."), std::vector<std::string>{});
     }
+  }
+}
+
+// A temporary file that cannot be made, written or synced ends the save with
+// the system's error (a full disk as 101), never tried again: the game file
+// stays as it was and no temporary file is left, even when it cannot be
+// marked for deletion through its handle.
+TEST_F(SystemFailures, AFailedTemporaryFileLeavesTheGameFileAsItWas) {
+  constexpr int always = 1000;
+  enum class Step { create, write, flush };
+  struct Case {
+    const char* what;
+    Step step;
+    DWORD error;
+    int times;
+    bool dispose_fails;
+    int status;
+    int calls;  // calls of the step that fails
+  };
+  const Case cases[] = {
+      {"made: denied", Step::create, ERROR_ACCESS_DENIED, always, false, ERROR_ACCESS_DENIED, 1},
+      {"made: a full disk", Step::create, ERROR_DISK_FULL, always, false, ERROR_DISK_FULL, 1},
+      {"made: its name taken twice", Step::create, ERROR_FILE_EXISTS, 2, false, 0, 3},
+      {"made: every name taken", Step::create, ERROR_FILE_EXISTS, always, false, ERROR_FILE_EXISTS, 100},
+      {"written: a full disk", Step::write, ERROR_DISK_FULL, always, false, error::short_write, 1},
+      {"written: a full disk, not marked for deletion", Step::write, ERROR_HANDLE_DISK_FULL, always, true,
+       error::short_write, 1},
+      {"written: a device error", Step::write, ERROR_IO_DEVICE, always, false, ERROR_IO_DEVICE, 1},
+      {"synced: a full disk", Step::flush, ERROR_DISK_FULL, always, false, error::short_write, 1},
+      {"synced: a device error, not marked for deletion", Step::flush, ERROR_IO_DEVICE, always, true, ERROR_IO_DEVICE,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("CONFIG10.VZ", "old");
+    faults = {};
+    Fault& fault = c.step == Step::create ? faults.create_temporary : c.step == Step::write ? faults.write : faults.flush;
+    fault = {c.error, c.times};
+    if (c.dispose_fails) faults.dispose = {ERROR_ACCESS_DENIED, always};
+    EXPECT_EQ(replace("CONFIG10.VZ", "new"), c.status);
+    EXPECT_EQ(fault.calls, c.calls);
+    EXPECT_EQ(faults.pauses, std::vector<DWORD>{});
+    EXPECT_EQ(read_file("CONFIG10.VZ"), c.status == 0 ? "new" : "old");
+    EXPECT_EQ(entries_of("."), std::vector<std::string>{"CONFIG10.VZ"});
   }
 }
 
