@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "game_files/ascii_case.h"
 #include "game_files/error_numbers.h"
 #include "game_files/file_access_posix.h"
 #include "game_files/game_file.h"
@@ -22,13 +23,6 @@ namespace {
 using posix::open_retrying;
 
 int fd_of(Handle h) { return static_cast<int>(h); }
-
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_without_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_upper(x) == ascii_upper(y); });
-}
 
 // 101 for a full disk, else the errno itself.
 int write_error(int err) { return err == ENOSPC || err == EDQUOT ? error::short_write : err; }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "game_files/ascii_case.h"
 #include "game_files/error_numbers.h"
 #include "game_files/game_file.h"
 #include "game_files/path_win32.h"
@@ -38,15 +39,6 @@ Handle to_handle(HANDLE h) { return reinterpret_cast<Handle>(h); }
 // 101 for a full disk, else the error itself.
 int write_error(int err) {
   return err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL ? error::short_write : err;
-}
-
-wchar_t ascii_upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
-
-bool same_without_case(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  return true;
 }
 
 // Which failures of opening the replaced file are tried again: none, a

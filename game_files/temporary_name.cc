@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "game_files/ascii_case.h"
+
 namespace game_files {
 namespace {
 
@@ -9,15 +11,8 @@ constexpr std::string_view marker = ".vztmp-";
 constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t random_letters = 10;
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool same_name(std::string_view a, std::string_view b, NameCase name_case) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const bool same = name_case == NameCase::exact ? a[i] == b[i] : ascii_lower(a[i]) == ascii_lower(b[i]);
-    if (!same) return false;
-  }
-  return true;
+  return name_case == NameCase::exact ? a == b : same_without_case(a, b);
 }
 
 std::string prefix_of(std::string_view final_name) {
