@@ -42,7 +42,7 @@ fi
 out=$(realpath -m "${1:-$root/dist}")
 
 "$root/scripts/need.sh" aarch64-linux-gnu-g++:g++-aarch64-linux-gnu arm-linux-gnueabi-g++:g++-arm-linux-gnueabi \
-  x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix zip:zip unzip:unzip groff:groff-base \
+  x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix zip:zip unzip:unzip \
   wine:wine /usr/lib/wine/wine64:wine64 qemu-aarch64:qemu-user qemu-arm:qemu-user file:file lintian:lintian
 
 [ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ] ||
@@ -149,8 +149,9 @@ cross_package() {
 # (dpkg-query) of every tool and library file the builds use: each
 # compiler's driver, compiler proper, assembler, linker and strip, the
 # headers a program includes and the libraries and start files it is
-# linked with; CMake with its modules (CPack writes the packages), groff
-# (the manual pages), zip, tar and gzip.
+# linked with; CMake with its modules (CPack writes the packages), zip, tar
+# and gzip. The manual pages ship as their roff source, which no tool
+# renders in the build.
 build_info() {
   local files=() compiler
   for compiler in g++ aarch64-linux-gnu-g++ arm-linux-gnueabi-g++ x86_64-w64-mingw32-g++-posix; do
@@ -173,7 +174,7 @@ build_info() {
     files+=($(printf "$headers" | "$compiler" -std=c++20 -x c++ -M - | tr ' \\' '\n\n' | grep '^/'))
   done
   files+=("$(command -v cmake)" /usr/share/cmake-*/Modules/CPack.cmake
-    "$(command -v groff)" "$(command -v troff)" "$(command -v grotty)" "$(command -v zip)"
+    "$(command -v zip)"
     "$(command -v tar)" "$(command -v gzip)")
   echo "skarnvel-tools $version, commit $commit"
   echo "SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
