@@ -3,6 +3,8 @@
 // after it), the old file stays whole, no temporary file is left, and the
 // exit status is the number the run-time error report shows. A read of the
 // player file that comes short changes nothing.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -14,6 +16,7 @@
 
 #include "reliability_support.h"
 #include "save_faults.h"
+#include "tests/support/player_records.h"
 
 namespace reliability {
 namespace {
@@ -253,6 +256,70 @@ TEST(ShortRead, OfAPlayerRecordIsFollowedByAReadOfTheRestOfIt) {
     expected.insert(expected.begin() + static_cast<long>(nth), {offset + length / 2, length - length / 2});
     EXPECT_EQ(reads_in(log_text), expected) << where;
   }
+}
+
+// A read or a write that a signal interrupts (EINTR) is made again, and the
+// run saves as if nothing had happened. The error number stays EINTR after
+// the call made again, so a read that then meets the end of the file (the
+// configuration file's end, a player file cut short) must still end there,
+// not loop.
+TEST(Interrupted, ReadsAndWritesAreMadeAgain) {
+  struct Row {
+    const char* what;
+    const SaveCase& c;
+    std::string settings;  // the shim's, without the log
+  };
+  // CONFIG10.VZ without its Ctrl-Z and last line end: the load reads to the
+  // file's end.
+  SaveCase to_the_end = setup_files();
+  to_the_end.old_content.resize(to_the_end.old_content.size() - 3);
+  ASSERT_EQ(setup_files().old_content.substr(to_the_end.old_content.size()), "\r\n\x1a");
+  const Row rows[] = {
+      {"setup: the first read of CONFIG10.VZ", setup_files(), "match=CONFIG10.VZ;op=read;nth=1"},
+      {"setup: the first read of a CONFIG10.VZ read to its end", to_the_end, "match=CONFIG10.VZ;op=read;nth=1"},
+      {"setup: the first write of its temporary file", setup_files(), "match=" + setup_files().temp_match + ";op=write;nth=1"},
+      {"bulletin: the first read of USERFILE.VZ", bulletin_files(), "match=USERFILE.VZ;op=read;nth=1"},
+      {"bulletin: the last read of USERFILE.VZ", bulletin_files(), "match=USERFILE.VZ;op=read;nth=199"},
+      {"bulletin: the first write of its temporary file", bulletin_files(),
+       "match=" + bulletin_files().temp_match + ";op=write;nth=1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Folder folder;
+    prepare(row.c, folder);
+    const std::string log = folder.path + ".log";
+    ChildResult run = run_child(row.c.program, folder.path,
+                                {.args = row.c.args, .input = row.c.input,
+                                 .env = shim_env(row.settings + ";errno=" + std::to_string(EINTR) + ";log=" + log),
+                                 .timeout = std::chrono::seconds(20)});
+    const std::string log_text = read_file(log).value_or("");
+    std::remove(log.c_str());
+    EXPECT_NE(log_text.find("inject "), std::string::npos) << "not injected\n" << log_text;
+    EXPECT_TRUE(run.exited && run.status == 0) << describe(run) << "\n" << run.output;
+    EXPECT_EQ(check_saved(row.c, folder), "");
+  }
+}
+
+TEST(Interrupted, AReadBeforeTheEndOfAPlayerFileCutShortStillEndsWithError100) {
+  const SaveCase& c = bulletin_files();
+  Folder folder;
+  prepare(c, folder);
+  const std::string players = folder.path + "/USERFILE.VZ";
+  // Ten bytes of record 199: its read is interrupted, made again, gets the
+  // ten bytes, and the read of the rest finds the end.
+  const long long cut = 199LL * player_records::record_bytes + 10;
+  ASSERT_EQ(truncate(players.c_str(), cut), 0);
+  const std::string log = folder.path + ".log";
+  ChildResult run = run_child(c.program, folder.path,
+                              {.env = shim_env("match=USERFILE.VZ;op=read;nth=199;errno=" + std::to_string(EINTR) +
+                                               ";log=" + log),
+                               .timeout = std::chrono::seconds(20)});
+  const std::string log_text = read_file(log).value_or("");
+  std::remove(log.c_str());
+  EXPECT_NE(log_text.find("inject read 199 "), std::string::npos) << "not injected\n" << log_text;
+  EXPECT_TRUE(run.exited) << describe(run);
+  EXPECT_EQ(run.status, 100) << run.output;
+  EXPECT_EQ(read_file(folder.path + "/" + c.replaced), c.old_content);
 }
 
 // Standard output that cannot be written: the run ends with a run-time
