@@ -27,21 +27,21 @@ export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 
-trap 'wineserver -k 2>/dev/null || true' EXIT
+# The starts that wine lost and that tests/windows/wine_start.sh or the
+# end-to-end runner made again, said at the end whatever the result.
+export WINE_START_LOG="$PWD/build-windows-tests/wine-starts-made-again.txt"
+rm -f "$WINE_START_LOG"
+at_exit() {
+  if [ -s "$WINE_START_LOG" ]; then
+    echo "wine lost $(wc -l <"$WINE_START_LOG") start(s) of a program, made again:"
+    cat "$WINE_START_LOG"
+  fi
+  wineserver -k 2>/dev/null || true
+}
+trap at_exit EXIT
 wineserver -p
 wine cmd /c exit >/dev/null 2>&1
 
-# The test programs' starts that wine lost and tests/windows/wine_start.sh
-# made again, said after the tests whatever their result.
-export WINE_START_LOG="$PWD/build-windows-tests/wine-starts-made-again.txt"
-rm -f "$WINE_START_LOG"
-say_starts_made_again() {
-  if [ -s "$WINE_START_LOG" ]; then
-    echo "wine lost $(wc -l <"$WINE_START_LOG") start(s) of a test program, made again:"
-    cat "$WINE_START_LOG"
-  fi
-}
-ctest --preset windows-tests "$@" || { status=$?; say_starts_made_again; exit "$status"; }
-say_starts_made_again
+ctest --preset windows-tests "$@"
 tests/windows/end_to_end.sh build build-windows-tests
 tests/windows/pty_smoke.py build-windows-tests/setup/setup.exe build/setup/setup demo/CONFIG10.VZ

@@ -28,6 +28,11 @@ fail() {
 }
 pass() { echo "ok: $*"; }
 
+# Every start goes through wine_start.sh, which makes again a start that wine
+# ended before the program printed anything.
+real_wine=$(type -P wine)
+wine() { "$source_dir/tests/windows/wine_start.sh" "$real_wine" "$@"; }
+
 # A game folder for each side, filled by the given function.
 fresh() {
   rm -rf "$work/lin" "$work/win" "$work/lin.real" "$work/win.real"
