@@ -934,6 +934,45 @@ std::vector<std::string> temporaries(const std::string& folder) {
   return names;
 }
 
+// Between the create of its temporary file and its lock, another run's
+// clean-up may take the file for a stale one and remove it, and another file
+// may come to that name: setup sees that the name no longer holds its file
+// and makes another, so that what it puts in place is its own, and the
+// other file stays as it is.
+TEST(TemporaryRace, AFileSwappedInBeforeTheLockIsNotTakenForTheRunsOwn) {
+  const SaveCase& c = setup_files();
+  Folder folder;
+  prepare(c, folder);
+  const std::string log = folder.path + ".log";
+  const std::string go = folder.path + ".go";
+  std::vector<std::string> swapped;
+  bool stopped = false;
+  const ChildResult run = run_child(
+      c.program, folder.path,
+      {.input = c.input, .env = shim_env("match=.CONFIG10.VZ.;stop=flock;go=" + go + ";log=" + log),
+       .timeout = timeout,
+       .while_running = [&](pid_t) {
+         if (read_file(log).value_or("").find("stop flock") == std::string::npos) return false;
+         stopped = true;
+         swapped = temporaries(folder.path);
+         for (const std::string& name : swapped) {
+           const std::string path = folder.path + "/" + name;
+           std::remove(path.c_str());
+           write_file(path, "another's\r\n");
+         }
+         write_file(go, "");
+         return true;
+       }});
+  std::remove(log.c_str());
+  std::remove(go.c_str());
+  ASSERT_TRUE(stopped) << describe(run) << ": never stopped at its temporary's lock; output:\n" << run.output;
+  ASSERT_EQ(swapped.size(), 1u) << "temporaries of the stopped run";
+  EXPECT_TRUE(run.exited && run.status == 0) << describe(run) << "\n" << run.output;
+  EXPECT_EQ(read_file(folder.path + "/CONFIG10.VZ"), c.new_content);
+  EXPECT_EQ(read_file(folder.path + "/" + swapped[0]), "another's\r\n");
+  EXPECT_EQ(unexpected_entries(folder.path, {"CONFIG10.VZ", swapped[0]}), "");
+}
+
 // The shim stops setup at a call on its temporary file until go exists.
 struct Stop {
   const char* name;

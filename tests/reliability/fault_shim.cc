@@ -1,5 +1,5 @@
 // Fault injection by LD_PRELOAD: makes one chosen call of write, fsync,
-// fdatasync, close, rename or read on chosen files fail with a chosen error, and
+// fdatasync, close, rename, read or flock on chosen files fail with a chosen error, and
 // keeps a log of the calls it sees. Only this library reads the environment;
 // the programs under test read none.
 //
@@ -9,7 +9,7 @@
 //               rename) contains TEXT
 //   fd=N        or: descriptor N itself (1 for standard output)
 //   op=OP       write, fsync (also fdatasync), close, rename (also renameat
-//               and renameat2) or read (also pread); none: only log
+//               and renameat2), read (also pread) or flock; none: only log
 //   nth=N       the Nth call of op on the files fails (counted from 1)
 //   errno=E     the error it fails with; errno=0 with op=write writes only
 //               half of the bytes (a short write) and succeeds, with op=read
@@ -49,8 +49,8 @@ int renameat2(int old_dir, const char* old_path, int new_dir, const char* new_pa
 
 namespace {
 
-enum Op { op_none, op_write, op_fsync, op_close, op_rename, op_read, op_count };
-const char* const op_names[op_count] = {"none", "write", "fsync", "close", "rename", "read"};
+enum Op { op_none, op_write, op_fsync, op_close, op_rename, op_read, op_flock, op_count };
+const char* const op_names[op_count] = {"none", "write", "fsync", "close", "rename", "read", "flock"};
 
 struct Settings {
   bool active = false;
@@ -78,6 +78,7 @@ using renameat_fn = int (*)(int, const char*, int, const char*);
 using renameat2_fn = int (*)(int, const char*, int, const char*, unsigned);
 using read_fn = ssize_t (*)(int, void*, size_t);
 using pread_fn = ssize_t (*)(int, void*, size_t, off_t);
+using flock_fn = int (*)(int, int);
 
 template <typename F>
 F next(const char* name) {
@@ -265,6 +266,15 @@ ssize_t write(int fd, const void* data, size_t len) {
     return -1;
   }
   return real_write()(fd, data, len);
+}
+
+int flock(int fd, int operation) {
+  static flock_fn real = next<flock_fn>("flock");
+  if (fd_matches(fd) && count_call(op_flock)) {
+    errno = settings.error;
+    return -1;
+  }
+  return real(fd, operation);
 }
 
 int fsync(int fd) {
