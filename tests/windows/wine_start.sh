@@ -1,13 +1,13 @@
 #!/bin/sh
-# wine_start.sh WINE PROGRAM [ARG...]: runs a test program under wine.
+# wine_start.sh WINE PROGRAM [ARG...]: runs a program of the tests under wine.
 #
 # Now and then wine ends a start at once, non-zero and having printed
-# nothing: the program's main never ran, since a GoogleTest program prints
-# its first line before any test. Such a start is made again, after a
-# moment (WINE_START_PAUSE seconds, 1 unless set), up to twice; each is said
-# on standard error and, when WINE_START_LOG names a file, added to it, so
-# that the run reports it. A program that printed anything keeps its status
-# and is never run again.
+# nothing: the program never ran (a GoogleTest program prints its first line
+# before any test, and the programs the end-to-end checks run print before
+# they fail). Such a start is made again, after a moment (WINE_START_PAUSE
+# seconds, 1 unless set), up to twice; each is said on standard error and,
+# when WINE_START_LOG names a file, added to it, so that the run reports it.
+# A program that printed anything keeps its status and is never run again.
 wine=$1
 shift
 out=$(mktemp) || exit 125
