@@ -934,44 +934,90 @@ std::vector<std::string> temporaries(const std::string& folder) {
   return names;
 }
 
-// Between the create of its temporary file and its lock, another run's
-// clean-up may take the file for a stale one and remove it, and another file
-// may come to that name: setup sees that the name no longer holds its file
-// and makes another, so that what it puts in place is its own, and the
-// other file stays as it is.
-TEST(TemporaryRace, AFileSwappedInBeforeTheLockIsNotTakenForTheRunsOwn) {
-  const SaveCase& c = setup_files();
-  Folder folder;
-  prepare(c, folder);
-  const std::string log = folder.path + ".log";
-  const std::string go = folder.path + ".go";
-  std::vector<std::string> swapped;
-  bool stopped = false;
-  const ChildResult run = run_child(
-      c.program, folder.path,
-      {.input = c.input, .env = shim_env("match=.CONFIG10.VZ.;stop=flock;go=" + go + ";log=" + log),
-       .timeout = timeout,
-       .while_running = [&](pid_t) {
-         if (read_file(log).value_or("").find("stop flock") == std::string::npos) return false;
-         stopped = true;
-         swapped = temporaries(folder.path);
-         for (const std::string& name : swapped) {
-           const std::string path = folder.path + "/" + name;
-           std::remove(path.c_str());
-           write_file(path, "another's\r\n");
-         }
-         write_file(go, "");
-         return true;
-       }});
+// ---- Runs stopped in the middle of a save --------------------------------
+
+struct StoppedRun {
+  ChildResult run;
+  bool stopped = false;  // it came to the call and waited there
+};
+
+// Runs program in game with the shim stopping it at its first call of op on
+// the files whose names hold match; while it waits there, act runs, then the
+// program goes on.
+StoppedRun run_stopped_at(const std::string& program, const std::string& game, const std::string& match,
+                          const std::string& op, ChildOptions options, const std::function<void()>& act) {
+  const std::string log = game + ".shim.log";
+  const std::string go = game + ".go";
+  options.env = shim_env("match=" + match + ";stop=" + op + ";go=" + go + ";log=" + log);
+  options.timeout = timeout;
+  StoppedRun result;
+  options.while_running = [&](pid_t) {
+    if (read_file(log).value_or("").find("stop ") == std::string::npos) return false;
+    result.stopped = true;
+    act();
+    write_file(go, "");
+    return true;
+  };
+  result.run = run_child(program, game, options);
   std::remove(log.c_str());
   std::remove(go.c_str());
-  ASSERT_TRUE(stopped) << describe(run) << ": never stopped at its temporary's lock; output:\n" << run.output;
+  return result;
+}
+
+// Puts a new file holding bytes at path, in place of the one there: 0 or
+// the error met.
+int put_file(const std::string& path, std::string_view bytes) {
+  if (unlink(path.c_str()) != 0) return errno;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  const bool whole = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+  return whole ? 0 : EIO;
+}
+
+// Between the create of its temporary file and its lock, another run's
+// clean-up may take the file for a stale one and remove it, and another file
+// may come to that name: the sysop's own in the sysop's folder, or mallory's
+// in a game folder she may write while root saves. setup sees that the name
+// no longer holds its file and makes another, so that what it puts in place
+// is its own, and the other file stays as it is.
+class TemporaryRace : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TemporaryRace, AFileSwappedInBeforeTheLockIsNotTakenForTheRunsOwn) {
+  const bool mallory_swaps = GetParam();
+  if (mallory_swaps && geteuid() != 0) GTEST_SKIP() << needs_root;
+  const SaveCase& c = case_of(Program::setup);
+  Tree t;
+  if (mallory_swaps)
+    t.shared_game();
+  else
+    t.dir("game", geteuid(), getegid(), 0755);
+  t.file("game/CONFIG10.VZ", c.old_content, geteuid(), getegid(), 0644);
+  const std::string other = "another's\r\n";
+  std::vector<std::string> swapped;
+  const StoppedRun stopped = run_stopped_at(c.program, t.game(), ".CONFIG10.VZ.", "flock", {.input = c.input}, [&] {
+    swapped = temporaries(t.game());
+    for (const std::string& name : swapped) {
+      const std::string path = t.game() + "/" + name;
+      if (mallory_swaps)
+        as_mallory("put her file at the temporary's name", [&] { return put_file(path, other); });
+      else if (put_file(path, other) != 0)
+        fail("put a file at the temporary's name");
+    }
+  });
+  const ChildResult& run = stopped.run;
+  ASSERT_TRUE(stopped.stopped) << describe(run) << ": never stopped at its temporary's lock; output:\n" << run.output;
   ASSERT_EQ(swapped.size(), 1u) << "temporaries of the stopped run";
   EXPECT_TRUE(run.exited && run.status == 0) << describe(run) << "\n" << run.output;
-  EXPECT_EQ(read_file(folder.path + "/CONFIG10.VZ"), c.new_content);
-  EXPECT_EQ(read_file(folder.path + "/" + swapped[0]), "another's\r\n");
-  EXPECT_EQ(unexpected_entries(folder.path, {"CONFIG10.VZ", swapped[0]}), "");
+  EXPECT_EQ(read_file(t.at("game/CONFIG10.VZ")), c.new_content);
+  EXPECT_EQ(read_file(t.game() + "/" + swapped[0]), other);
+  EXPECT_EQ(unexpected_entries(t.game(), {"CONFIG10.VZ", swapped[0]}), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Swappers, TemporaryRace, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "MalloryInASharedFolder" : "TheSysopsOwnFolder");
+                         });
 
 // The shim stops setup at a call on its temporary file until go exists.
 struct Stop {
@@ -1028,32 +1074,22 @@ TEST(SecondSetup, LeavesTheLiveTemporaryOfAnotherAlone) {
   Tree t;
   t.shared_game();
   t.file("game/CONFIG10.VZ", c.old_content, 0, 0, 0644);
-  const std::string log = t.at("shim.log");
-  const std::string go = t.at("go");
   Config second = sample_record();
   second.new_users_validated = "Y";
   second.complex_name = "Other Hall";
 
-  bool stopped = false;
   std::vector<std::string> live;
   ChildResult other;
   std::optional<std::string> between_saves;
   bool live_stayed = false;
-  const ChildResult first = run_child(
-      c.program, t.game(),
-      {.input = c.input, .env = shim_env("match=.CONFIG10.VZ.;stop=fsync;go=" + go + ";log=" + log),
-       .timeout = timeout,
-       .while_running = [&](pid_t) {
-         if (read_file(log).value_or("").find("stop ") == std::string::npos) return false;
-         stopped = true;
-         live = temporaries(t.game());
-         other = run_child(c.program, t.game(), {.input = "x46Other Hall\r00", .timeout = timeout});
-         between_saves = read_file(t.at("game/CONFIG10.VZ"));
-         live_stayed = !live.empty() && temporaries(t.game()) == live;
-         write_file(go, "");
-         return true;
-       }});
-  ASSERT_TRUE(stopped) << describe(first) << ": never stopped at its temporary's sync; output:\n" << first.output;
+  const StoppedRun stopped = run_stopped_at(c.program, t.game(), ".CONFIG10.VZ.", "fsync", {.input = c.input}, [&] {
+    live = temporaries(t.game());
+    other = run_child(c.program, t.game(), {.input = "x46Other Hall\r00", .timeout = timeout});
+    between_saves = read_file(t.at("game/CONFIG10.VZ"));
+    live_stayed = !live.empty() && temporaries(t.game()) == live;
+  });
+  const ChildResult& first = stopped.run;
+  ASSERT_TRUE(stopped.stopped) << describe(first) << ": never stopped at its temporary's sync; output:\n" << first.output;
   EXPECT_EQ(live.size(), 1u) << "temporaries of the stopped run";
   EXPECT_TRUE(other.exited && other.status == 0) << "second setup: " << describe(other) << "\n" << other.output;
   EXPECT_EQ(between_saves, config_file_of(second)) << "the second setup's save";
@@ -1077,24 +1113,16 @@ TEST(ColourBulletinRace, ALinkPlantedAfterThePlainBulletinIsNotFollowed) {
   t.file("game/USERFILE.VZ", players(), 0, 0, 0644);
   t.file("game/VZBG10.TXT", c.written_first->old_content, 0, 0, 0644);
   t.file("game/VZBG10.ANS", c.old_content, 0, 0, 0644);
-  const std::string log = t.at("shim.log");
-  const std::string go = t.at("go");
   const std::string ans = t.at("game/VZBG10.ANS");
   bool planted = false;
-  const ChildResult run = run_child(
-      c.program, t.game(),
-      {.args = c.args, .env = shim_env("match=.VZBG10.TXT.;stop=rename;go=" + go + ";log=" + log),
-       .timeout = timeout,
-       .while_running = [&](pid_t) {
-         if (read_file(log).value_or("").find("stop ") == std::string::npos) return false;
-         as_mallory("plant the link", [&] {
-           if (unlink(ans.c_str()) != 0) return errno;
-           return errno_of(symlink("../secret/target", ans.c_str()));
-         });
-         planted = true;
-         write_file(go, "");
-         return true;
-       }});
+  const StoppedRun stopped = run_stopped_at(c.program, t.game(), ".VZBG10.TXT.", "rename", {.args = c.args}, [&] {
+    as_mallory("plant the link", [&] {
+      if (unlink(ans.c_str()) != 0) return errno;
+      return errno_of(symlink("../secret/target", ans.c_str()));
+    });
+    planted = true;
+  });
+  const ChildResult& run = stopped.run;
   ASSERT_TRUE(planted) << describe(run) << ": never stopped at the plain bulletin's rename:\n" << run.output;
   EXPECT_TRUE(run.exited && run.status == 13) << describe(run) << "\n" << run.output;
   EXPECT_EQ(reported_error(run.output), std::optional<int>(13)) << run.output;
