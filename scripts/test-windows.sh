@@ -27,8 +27,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 
-# The starts that wine lost and that tests/windows/wine_start.sh or the
-# end-to-end runner made again, said at the end whatever the result.
+# The starts that wine lost and tests/windows/wine_start.sh made again, said
+# at the end whatever the result.
 export WINE_START_LOG="$PWD/build-windows-tests/wine-starts-made-again.txt"
 rm -f "$WINE_START_LOG"
 at_exit() {

@@ -17,42 +17,23 @@ foreach(list EMULATOR INPUTS ARGS EXPECT ABSENT)
   string(REPLACE "|" ";" ${list} "${${list}}")
 endforeach()
 
-# Under an emulator, a start may end at once, non-zero, before the program
-# printed anything, as wine now and then ends one (tests/windows/wine_start.sh):
-# then the folder is made again and the program started again, up to twice,
-# and each such start is said. A program that printed anything, or ended
-# with the status expected, is never run again.
-foreach(try 1 2 3)
-  file(REMOVE_RECURSE ${WORK})
-  file(MAKE_DIRECTORY ${WORK})
-  foreach(input IN LISTS INPUTS)
-    file(COPY ${input} DESTINATION ${WORK})
-  endforeach()
-  set(keys ${KEYS})
-  if(NOT keys)
-    set(keys ${WORK}/no-keys)
-    file(WRITE ${keys} "")
-  endif()
-
-  execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS}
-                  WORKING_DIRECTORY ${WORK}
-                  INPUT_FILE ${keys}
-                  OUTPUT_FILE ${WORK}/screen.out
-                  ERROR_FILE ${WORK}/screen.err
-                  RESULT_VARIABLE status
-                  TIMEOUT 60)
-  file(SIZE ${WORK}/screen.out out_size)
-  file(SIZE ${WORK}/screen.err err_size)
-  if(NOT EMULATOR OR status STREQUAL STATUS OR out_size GREATER 0 OR err_size GREATER 0 OR try EQUAL 3)
-    break()
-  endif()
-  set(note "${EMULATOR} ended with status ${status} before ${PROGRAM} printed anything")
-  message(STATUS "${note}; starting it again")
-  if(DEFINED ENV{WINE_START_LOG})
-    file(APPEND $ENV{WINE_START_LOG} "run_program.cmake: ${note}\n")
-  endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+foreach(input IN LISTS INPUTS)
+  file(COPY ${input} DESTINATION ${WORK})
 endforeach()
+if(NOT KEYS)
+  set(KEYS ${WORK}/no-keys)
+  file(WRITE ${KEYS} "")
+endif()
+
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS}
+                WORKING_DIRECTORY ${WORK}
+                INPUT_FILE ${KEYS}
+                OUTPUT_FILE ${WORK}/screen.out
+                ERROR_FILE ${WORK}/screen.err
+                RESULT_VARIABLE status
+                TIMEOUT 60)
 
 set(failures "")
 if(NOT status STREQUAL STATUS)

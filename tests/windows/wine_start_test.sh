@@ -1,11 +1,8 @@
 #!/bin/sh
-# wine_start.sh CMAKE: wine_start.sh, and the end-to-end runner
-# run_program.cmake run by CMAKE, with a stand-in for wine that fails its
-# first N starts silently: such starts are made again (at most three in
-# all) and logged; a program that printed anything, or succeeded, is run
-# once.
+# wine_start.sh with a stand-in for wine that fails its first N starts
+# silently: such starts are made again (at most three in all) and logged;
+# a program that printed anything, or succeeded, is run once.
 set -u
-cmake=$1
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -49,24 +46,4 @@ check 0 1 1 1 0   # started and failed: never run again
 check 1 0 2 0 1   # one start lost, the second passes
 check 2 1 3 1 2   # two lost, the third started and failed
 check 3 0 3 3 2   # every start lost: wine's own status
-# check_e2e SILENT STATUS STARTS EXIT: the same through run_program.cmake,
-# which expects status 0.
-check_e2e() {
-  rm -f "$work/starts" "$work/log"
-  WORK=$work SILENT=$1 STATUS=$2 WINE_START_LOG=$work/log \
-    "$cmake" "-DEMULATOR=$work/fake_wine" -DPROGRAM=prog.exe "-DWORK=$work/run" -DSTATUS=0 \
-    -P "$here/../e2e/run_program.cmake" >/dev/null 2>&1
-  status=$?
-  starts=$(cat "$work/starts")
-  if [ "$starts" != "$3" ] || { [ "$status" -eq 0 ] && [ "$4" -ne 0 ]; } ||
-     { [ "$status" -ne 0 ] && [ "$4" -eq 0 ]; }; then
-    echo "FAIL e2e silent=$1 status=$2: starts $starts, status $status; wanted $3, $4" >&2
-    failures=$((failures + 1))
-  fi
-}
-
-check_e2e 0 0 1 0   # started and passed
-check_e2e 0 1 1 1   # started and failed
-check_e2e 2 0 3 0   # two lost, the third passes
-check_e2e 3 0 3 1   # every start lost
 exit "$failures"
