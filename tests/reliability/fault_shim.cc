@@ -14,6 +14,10 @@
 //   errno=E     the error it fails with; errno=0 with op=write writes only
 //               half of the bytes (a short write) and succeeds, with op=read
 //               reads only half of the bytes asked for (a short read)
+//   zero=once   the chosen call, instead of failing, returns 0 with errno
+//               set to E, as a call finds errno after an earlier one failed:
+//               a write that takes nothing, a read at the file's end;
+//   zero=always the same for that call and every later one of op
 //   log=PATH    every call on the files appends "OP N" (its number), and
 //               the failed one "inject OP N E"; reads append
 //               "read OFFSET LENGTH"
@@ -49,6 +53,8 @@ int renameat2(int old_dir, const char* old_path, int new_dir, const char* new_pa
 
 namespace {
 
+enum Zero { zero_none, zero_once, zero_always };
+
 enum Op { op_none, op_write, op_fsync, op_close, op_rename, op_read, op_flock, op_count };
 const char* const op_names[op_count] = {"none", "write", "fsync", "close", "rename", "read", "flock"};
 
@@ -61,6 +67,7 @@ struct Settings {
   int error = 0;
   char log[1024] = {};
   bool hold = false;
+  Zero zero = zero_none;
   Op stop = op_none;
   long stop_nth = 1;
   char go[1024] = {};
@@ -115,6 +122,8 @@ void parse_settings() {
       if (key_len == 3 && std::strncmp(text, "nth", 3) == 0) settings.nth = std::atol(number);
       if (key_len == 5 && std::strncmp(text, "errno", 5) == 0) settings.error = std::atoi(number);
       if (key_len == 4 && std::strncmp(text, "hold", 4) == 0) settings.hold = std::atoi(number) != 0;
+      if (key_len == 4 && std::strncmp(text, "zero", 4) == 0)
+        settings.zero = std::strcmp(number, "always") == 0 ? zero_always : std::strcmp(number, "once") == 0 ? zero_once : zero_none;
       if (key_len == 3 && std::strncmp(text, "log", 3) == 0) copy_value(settings.log, sizeof settings.log, value, value_len);
       if (key_len == 8 && std::strncmp(text, "stop_nth", 8) == 0) settings.stop_nth = std::atol(number);
       if (key_len == 2 && std::strncmp(text, "go", 2) == 0) copy_value(settings.go, sizeof settings.go, value, value_len);
@@ -216,12 +225,17 @@ void stop_if_chosen(Op op, long n) {
   errno = saved;
 }
 
+// Whether call n of the chosen op is to fail: the nth, or with
+// zero=always every one from the nth on. Only the nth is logged.
+bool chosen(long n) { return settings.zero == zero_always ? n >= settings.nth : n == settings.nth; }
+
 // Counts a call of op on a matching file; true when this one is to fail.
 bool count_call(Op op) {
   long n = ++calls[op];
   log_line(op_names[op], n, 0, 0, 1);
   stop_if_chosen(op, n);
-  if (settings.op != op || n != settings.nth) return false;
+  if (settings.op != op || !chosen(n)) return false;
+  if (n != settings.nth) return true;
   std::size_t at = 0;
   char first[32];
   append_text(first, at, "inject ");
@@ -235,14 +249,26 @@ bool count_call(Op op) {
 // true when this one is to fail (it logs "inject read N E"). A short read
 // chosen instead halves len.
 bool read_fails(size_t& len) {
-  if (settings.op != op_read || ++calls[op_read] != settings.nth) return false;
-  log_line("inject read", calls[op_read], settings.error, 0, 2);
+  if (settings.op != op_read || !chosen(++calls[op_read])) return false;
+  if (calls[op_read] == settings.nth) log_line("inject read", calls[op_read], settings.error, 0, 2);
   if (settings.error == 0) {
     if (len > 1) len /= 2;
     return false;
   }
   errno = settings.error;
   return true;
+}
+
+// What a read chosen to fail returns: -1, or 0 with zero=.
+ssize_t failed_read() { return settings.zero != zero_none ? 0 : -1; }
+
+// Where the file's offset stands, for the log; errno stays as it was (a
+// pipe has no offset), as the program's next check may look at it.
+long long offset_of(int fd) {
+  int saved = errno;
+  long long at = lseek(fd, 0, SEEK_CUR);
+  errno = saved;
+  return at;
 }
 
 // The first read of the files waits for a signal when hold=1 is set.
@@ -263,7 +289,7 @@ ssize_t write(int fd, const void* data, size_t len) {
   if (fd_matches(fd) && count_call(op_write)) {
     if (settings.error == 0) return real_write()(fd, data, len / 2);
     errno = settings.error;
-    return -1;
+    return settings.zero != zero_none ? 0 : -1;
   }
   return real_write()(fd, data, len);
 }
@@ -335,9 +361,9 @@ int renameat2(int old_dir, const char* old_path, int new_dir, const char* new_pa
 ssize_t read(int fd, void* data, size_t len) {
   static read_fn real = next<read_fn>("read");
   if (fd_matches(fd)) {
-    log_line("read", lseek(fd, 0, SEEK_CUR), static_cast<long long>(len), 0, 2);
+    log_line("read", offset_of(fd), static_cast<long long>(len), 0, 2);
     hold_first_read();
-    if (read_fails(len)) return -1;
+    if (read_fails(len)) return failed_read();
   }
   return real(fd, data, len);
 }
@@ -347,7 +373,7 @@ ssize_t pread(int fd, void* data, size_t len, off_t offset) {
   if (fd_matches(fd)) {
     log_line("read", offset, static_cast<long long>(len), 0, 2);
     hold_first_read();
-    if (read_fails(len)) return -1;
+    if (read_fails(len)) return failed_read();
   }
   return real(fd, data, len, offset);
 }
@@ -357,7 +383,7 @@ ssize_t pread64(int fd, void* data, size_t len, off_t offset) {
   if (fd_matches(fd)) {
     log_line("read", offset, static_cast<long long>(len), 0, 2);
     hold_first_read();
-    if (read_fails(len)) return -1;
+    if (read_fails(len)) return failed_read();
   }
   return real(fd, data, len, offset);
 }
