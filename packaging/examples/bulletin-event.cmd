@@ -25,17 +25,23 @@ if not defined log set "log=%LOCALAPPDATA%\Skarnvel\bulletin.log"
 for %%f in ("%log%") do if not exist "%%~dpf" mkdir "%%~dpf" >nul 2>&1
 set "log_failed="
 set "missing="
-rem The program's output of one run, beside the log, then added to it.
+rem Each run's lines go to this file beside the log first, then are added
+rem to the log with copy, whose status says whether the log took them.
 set "out=%log%.run"
-pushd "%~1" 2>nul || goto no_folder
+(call )
+pushd "%~1" 2>nul
+if errorlevel 1 goto no_folder
 set runs=0
 :run
 set /a runs+=1
-call :to_log %DATE% %TIME% bulletin.exe in %CD%, run %runs%
-type nul >"%out%" 2>nul || goto run_to_console
-"%~dp0bulletin.exe" >"%out%" 2>&1
+del "%out%" >nul 2>&1
+>"%out%" echo %DATE% %TIME% bulletin.exe in %CD%, run %runs% 2>nul
+if not exist "%out%" goto run_to_console
+"%~dp0bulletin.exe" >>"%out%" 2>&1
 set status=%ERRORLEVEL%
-call :output_to_log
+find "Can't find USERFILE.VZ!" "%out%" >nul 2>&1
+if not errorlevel 1 set "missing=1"
+call :add_to_log
 goto ran
 :run_to_console
 set "log_failed=1"
@@ -50,7 +56,8 @@ if errorlevel 1 ping -n 6 127.0.0.1 >nul
 goto run
 :done
 popd
-call :to_log %DATE% %TIME% status %status%
+>"%out%" echo %DATE% %TIME% status %status% 2>nul
+call :add_to_log
 if not "%status%"=="0" exit /b %status%
 if defined missing (
   >&2 echo bulletin-event: no USERFILE.VZ in the game folder %1
@@ -69,19 +76,21 @@ exit /b 0
 exit /b 241
 
 :no_folder
-call :to_log %DATE% %TIME% the game folder %1 cannot be entered
+>"%out%" echo %DATE% %TIME% the game folder %1 cannot be entered 2>nul
+call :add_to_log
 >&2 echo bulletin-event: the game folder %1 cannot be entered
 exit /b 242
 
-rem Adds a line to the log; notes a log that cannot be written.
-:to_log
->>"%log%" echo %* 2>nul || set "log_failed=1"
-exit /b 0
-
-rem Adds the run's output to the log (to the console when the log cannot
-rem be written) and notes the missing player file's line.
-:output_to_log
-type "%out%" >>"%log%" 2>nul || (set "log_failed=1" & type "%out%")
-find "Can't find USERFILE.VZ!" "%out%" >nul 2>&1 && set "missing=1"
+rem Adds the lines in the run's file to the log; when the log cannot take
+rem them, they go to the console and the log's failure is noted.
+:add_to_log
+if not exist "%out%" exit /b 0
+(call )
+if exist "%log%" copy /b "%log%"+"%out%" "%log%" >nul 2>&1
+if not exist "%log%" copy /b "%out%" "%log%" >nul 2>&1
+if errorlevel 1 (
+  set "log_failed=1"
+  type "%out%"
+)
 del "%out%" >nul 2>&1
 exit /b 0

@@ -47,7 +47,7 @@ event() {
   while [ "$1" != -- ]; do wrapper+=("$1"); shift; done
   shift
   status=0
-  (cd "$work/elsewhere" && wine "${wrapper[@]}" cmd /c "$(winepath -w "$tools/bulletin-event.cmd")" "$@" \
+  (cd "$work/elsewhere" && wine "${wrapper[@]}" "C:\\windows\\system32\\cmd.exe" /c "$(winepath -w "$tools/bulletin-event.cmd")" "$@" \
     </dev/null >"$work/out.txt" 2>"$work/err.txt") || status=$?
 }
 fresh_game() {
