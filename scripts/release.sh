@@ -276,8 +276,9 @@ only_top_folder() {
 # only the test files: bulletin.exe writes the expected VZBG10.TXT, setup.exe
 # given the test keys saves the expected CONFIG10.VZ. Its texts hold no
 # backspace and no Linux path (tests/windows/zip_texts_check.cmake). Then the ZIP's
-# bulletin-event.cmd, in a folder with bulletin.exe and a player file, ends
-# with status 0, the expected bulletin and its dated lines in bulletin.log.
+# bulletin-event.cmd, started from the unpacked folder with a game folder that
+# holds a player file, ends with status 0, the expected bulletin there and its
+# dated lines in the log under %LOCALAPPDATA%.
 # The programs may load no DLL of the compiler's run-time (lib*.dll), only
 # Windows's own.
 try_windows_archive() {
@@ -298,7 +299,7 @@ try_windows_archive() {
   bare=$(mktemp -d)
   cp "$fixtures/USERFILE.VZ" "$fixtures/CONFIG10.VZ" "$bare/"
   event=$(mktemp -d)
-  cp "$fixtures/USERFILE.VZ" "$top/bulletin.exe" "$top/bulletin-event.cmd" "$event/"
+  cp "$fixtures/USERFILE.VZ" "$event/"
 
   local -x WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko prompts
   WINEPREFIX=$(mktemp -d)
@@ -308,7 +309,10 @@ try_windows_archive() {
   for program in bulletin setup; do
     (cd "$bare" && wine "$top/$program.exe" <"$fixtures/setup_keys" >/dev/null 2>&1) || status=$?
   done
-  (cd "$event" && wine cmd /c bulletin-event.cmd </dev/null >/dev/null 2>&1) || event_status=$?
+  (cd "$top" && wine cmd /c bulletin-event.cmd "$(winepath -w "$event")" </dev/null >/dev/null 2>&1) || event_status=$?
+  local event_log
+  event_log=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')\\Skarnvel\\bulletin.log" 2>/dev/null)
+  cp "$event_log" "$event/bulletin.log" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
 

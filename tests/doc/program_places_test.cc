@@ -155,7 +155,9 @@ std::string fault_of(const Unit& unit) {
     }
     if (!changed_folder) continue;
     if (std::regex_search(after_cd, bare_exe)) return "run by its bare name after a cd: " + command;
-    if (!path_names_programs && std::regex_search(after_cd, bare_name))
+    // A lone word names the program in a sentence ("ends `setup`").
+    const bool lone_word = command.find(' ') == std::string::npos;
+    if (!path_names_programs && !lone_word && std::regex_search(after_cd, bare_name))
       return "run by its bare name after a cd, not found on the path: " + command;
   }
   return {};
