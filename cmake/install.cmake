@@ -104,7 +104,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_files}
 # document, at the same places beside it as in the source.
 file(GLOB screen_pictures ${PROJECT_SOURCE_DIR}/doc/screens/*.svg)
 install(FILES ${screen_pictures} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLS_PACKAGE_NAME}/doc/screens)
-install(FILES ${PROJECT_SOURCE_DIR}/doc/DEVELOPING.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLS_PACKAGE_NAME}/doc)
+# The developers' document links to the README, which is installed
+# compressed: its link leads to README.md.gz there.
+file(READ ${PROJECT_SOURCE_DIR}/doc/DEVELOPING.md developing)
+if(TOOLS_GZIP)
+  string(REPLACE "](../README.md)" "](../README.md.gz)" developing "${developing}")
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/doc/DEVELOPING.md "${developing}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/DEVELOPING.md)
+install(FILES ${CMAKE_BINARY_DIR}/doc/DEVELOPING.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLS_PACKAGE_NAME}/doc)
 # The nightly run's examples: a systemd service and timer, and a cron line.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/examples/skarnvel-bulletin.service
               ${PROJECT_SOURCE_DIR}/packaging/examples/skarnvel-bulletin.timer

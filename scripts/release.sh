@@ -41,7 +41,10 @@ if [ "${1:-}" = --check ]; then
 fi
 out=$(realpath -m "${1:-$root/dist}")
 
-"$root/scripts/need.sh" aarch64-linux-gnu-g++:g++-aarch64-linux-gnu arm-linux-gnueabi-g++:g++-arm-linux-gnueabi \
+# Everything it runs, installed before it starts: git, the compilers and
+# CMake too, which a bare root may lack.
+"$root/scripts/need.sh" git:git cmake:cmake make:make g++:g++ dpkg-deb:dpkg gzip:gzip \
+  aarch64-linux-gnu-g++:g++-aarch64-linux-gnu arm-linux-gnueabi-g++:g++-arm-linux-gnueabi \
   x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix zip:zip unzip:unzip \
   wine:wine /usr/lib/wine/wine64:wine64 qemu-aarch64:qemu-user qemu-arm:qemu-user file:file lintian:lintian
 

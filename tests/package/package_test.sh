@@ -122,20 +122,23 @@ echo "-rw-r--r-- root/root ./usr/share/lintian/overrides/$package" >>"$work/expe
 sort -o "$work/expected" "$work/expected"
 check "contents: the two programs, two relative links on PATH, two manual pages, README with what it links to, copyright, changelog, nightly examples, lintian's override for static programs, nothing else" \
   diff -u "$work/expected" "$work/contents"
-# Every link of the packaged README to a file of its own leads to a file of
-# the package.
-readme_links_resolve() {
-  local links link missing=0
-  links=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/skarnvel-tools/README.md.gz | gzip -dc |
+# Every link of the packaged README and developers' document to a file of
+# its own leads to a file of the package.
+links_resolve() {  # links_resolve PATH [FILTER]: PATH in the package, relative to its doc folder
+  local links link missing=0 folder
+  folder=$(dirname "$1")
+  links=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/doc/skarnvel-tools/$1" | ${2:-cat} |
     grep -o '](\([^)#: ]*\))' | sed 's/^](\(.*\))$/\1/' | sort -u)
   [ -n "$links" ] || return 1
   for link in $links; do
-    awk '{ print $3 }' "$work/contents" | grep -qxF -- "./usr/share/doc/skarnvel-tools/$link" ||
-      { echo "  no $link in the package"; missing=1; }
+    awk '{ print $3 }' "$work/contents" |
+      grep -qxF -- "$(realpath -m --relative-to=/ "/usr/share/doc/skarnvel-tools/$folder/$link" | sed 's|^|./|')" ||
+      { echo "  no $link (from $1) in the package"; missing=1; }
   done
   return "$missing"
 }
-check "every link of the packaged README to a file leads to one in the package" readme_links_resolve
+check "every link of the packaged README to a file leads to one in the package" links_resolve README.md.gz "gzip -dc"
+check "every link of the packaged DEVELOPING.md to a file leads to one in the package" links_resolve doc/DEVELOPING.md
 # Where lintian is installed: no error and no warning.
 if command -v lintian >/dev/null; then
   lintian_clean() {
