@@ -323,7 +323,7 @@ try_windows_archive() {
     [ "$(ls -A "$bare" | tr '\n' ' ')" = "CONFIG10.VZ USERFILE.VZ VZBG10.TXT " ] ||
     { echo "release.sh: the programs from $(basename "$archive") wrote wrong files (status $status)" >&2; exit 1; }
   [ $event_status -eq 0 ] && cmp -s "$event/VZBG10.TXT" "$expected/VZBG10.TXT" &&
-    grep -q 'bulletin.exe, run 1' "$event/bulletin.log" && grep -q 'status 0' "$event/bulletin.log" ||
+    grep -q 'bulletin.exe in .*, run 1' "$event/bulletin.log" && grep -q 'status 0' "$event/bulletin.log" ||
     { echo "release.sh: bulletin-event.cmd from $(basename "$archive") failed (status $event_status)" >&2; exit 1; }
   echo "ok: $(basename "$archive"): one top folder; texts for Windows; no DLL beyond Windows's own; under wine, alone in an empty folder, the programs wrote the expected files; bulletin-event.cmd ran bulletin.exe"
   rm -rf "$unpacked" "$bare" "$event"
