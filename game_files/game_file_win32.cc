@@ -23,6 +23,7 @@ namespace game_files {
 
 const int error::access_denied = ERROR_ACCESS_DENIED;
 const int error::file_too_large = ERROR_FILE_TOO_LARGE;
+const char* const make_writable_command = "attrib -r ";
 
 namespace {
 

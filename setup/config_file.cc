@@ -16,9 +16,11 @@ using console::key::ctrl_z;
 constexpr int cr = console::key::enter;
 constexpr int lf = console::key::line_feed;
 
-// A failure of the file itself, for the sysop: which file and why.
-std::string file_failure(const std::string& path, const game_files::Failure& failure) {
-  return game_files::failure_text(path, failure, console::error_text(failure.error), console::program_name());
+// A failure of the file itself, for the sysop: which file and why, what is
+// left (outcome) and what to do.
+std::string file_failure(const std::string& path, const game_files::Failure& failure, std::string_view outcome = {}) {
+  return game_files::failure_text(path, failure, console::error_text(failure.error), console::program_name(),
+                                  outcome);
 }
 
 // The open file with what reading it has met so far. The first failure is
@@ -157,7 +159,7 @@ void save_config(const ConfigSource& source, const ConfigRecord& record) {
   // The old file stays as it was, unless the new one is kept aside.
   const bool kept_aside = file.failure().cause == game_files::Cause::kept_aside;
   if (error != 0)
-    console::run_time_error(error, file_failure(source.path, file.failure()) + (kept_aside ? "" : ": nothing saved"));
+    console::run_time_error(error, file_failure(source.path, file.failure(), kept_aside ? "" : ": nothing saved"));
 }
 
 }  // namespace setup

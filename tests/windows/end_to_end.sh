@@ -146,7 +146,7 @@ printf '\033[2J\033[Hold colour bulletin\r\n\033[0m' >"$work/old_colour_bulletin
 run_both bulletin "" --ansi
 [ "$lin_status" = 13 ] && [ "$win_status" = 5 ] && pass "bulletin --ansi, read-only VZBG10.ANS: exit status 13 on Linux, 5 on Windows" ||
   fail "bulletin --ansi, read-only VZBG10.ANS: exit status Linux $lin_status, Windows $win_status, expected 13 and 5"
-grep -qx $'bulletin.exe: VZBG10.ANS is read-only: VZBG10.TXT is written, the old colour bulletin is kept\r' "$work/win/err.txt" &&
+grep -qx $'bulletin.exe: VZBG10.ANS is read-only: VZBG10.TXT is written, the old colour bulletin is kept (make it writable: attrib -r VZBG10.ANS)\r' "$work/win/err.txt" &&
   pass "bulletin --ansi, read-only VZBG10.ANS: $(tr -d '\r' <"$work/win/err.txt")" ||
   fail "bulletin --ansi, read-only VZBG10.ANS: standard error $(cat "$work/win/err.txt")"
 same_file "bulletin --ansi, read-only VZBG10.ANS" VZBG10.TXT
