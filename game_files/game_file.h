@@ -74,6 +74,13 @@ struct Failure {
 std::string failure_text(std::string_view name, const Failure& failure, std::string_view system_text,
                          std::string_view program, std::string_view outcome = {});
 
+// Whether a failure may pass when the same steps are tried again a while
+// later, and why: no (none), the disk or the quota is full (disk_full), or
+// another program holds the file open or locked for longer than the
+// retries wait (file_held, Windows).
+enum class Passing { none, disk_full, file_held };
+Passing passing_cause(const Failure& failure);
+
 // The command that makes a read-only file writable, before the file's name
 // ("chmod u+w ", "attrib -r ").
 extern const char* const make_writable_command;

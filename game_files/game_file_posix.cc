@@ -245,6 +245,12 @@ bool group_may_be_given(int folder, gid_t gid) {
   return std::find(groups.begin(), groups.end(), gid) != groups.end();
 }
 
+Passing passing_cause(const Failure& failure) {
+  if (failure.cause != Cause::system) return Passing::none;
+  const int err = failure.error;
+  return err == error::short_write || err == ENOSPC || err == EDQUOT ? Passing::disk_full : Passing::none;
+}
+
 Cause replace_refusal(const std::string& path) {
   posix::Place place;
   if (posix::find_place(path, place) != 0) return Cause::system;

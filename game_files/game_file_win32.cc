@@ -319,6 +319,13 @@ void Replacement::abandon() {
   temp_name_.clear();
 }
 
+Passing passing_cause(const Failure& failure) {
+  if (failure.cause != Cause::system) return Passing::none;
+  const int err = failure.error;
+  if (err == error::short_write || err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL) return Passing::disk_full;
+  return win32::held_for_a_moment(err) ? Passing::file_held : Passing::none;
+}
+
 Cause replace_refusal(const std::string& path) {
   std::wstring target;
   Cause cause = Cause::system;

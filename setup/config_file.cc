@@ -151,15 +151,19 @@ std::string config_file_text(const ConfigRecord& c) {
   return out;
 }
 
-void save_config(const ConfigSource& source, const ConfigRecord& record) {
-  game_files::Replacement file;
-  int error = file.begin(source.path, source.access);
-  if (error == 0) error = file.write(config_file_text(record));
-  if (error == 0) error = file.commit();
-  // The old file stays as it was, unless the new one is kept aside.
-  const bool kept_aside = file.failure().cause == game_files::Cause::kept_aside;
-  if (error != 0)
+void save_config(const ConfigSource& source, const ConfigRecord& record, TryAgain try_again) {
+  for (;;) {
+    game_files::Replacement file;
+    int error = file.begin(source.path, source.access);
+    if (error == 0) error = file.write(config_file_text(record));
+    if (error == 0) error = file.commit();
+    if (error == 0) return;
+    const game_files::Passing passing = game_files::passing_cause(file.failure());
+    if (passing != game_files::Passing::none && try_again != nullptr && try_again(source.path, passing)) continue;
+    // The old file stays as it was, unless the new one is kept aside.
+    const bool kept_aside = file.failure().cause == game_files::Cause::kept_aside;
     console::run_time_error(error, file_failure(source.path, file.failure(), kept_aside ? "" : ": nothing saved"));
+  }
 }
 
 }  // namespace setup

@@ -109,6 +109,17 @@ void run_main_menu(ConfigRecord& record, const std::string& save_warning) {
   }
 }
 
+bool ask_to_save_again(const std::string& path, game_files::Passing cause) {
+  const console::Screen before = console::screen();
+  const std::string what =
+      cause == game_files::Passing::file_held ? console::printable(path) + " is in use" : "The disk is full";
+  console::goto_xy(1, console::screen_rows);
+  console::write_text(what + ". R: try again, any other key: leave without saving");
+  const int key = console::read_key_or_end();
+  console::restore_screen(before);
+  return key == 'R' || key == 'r';
+}
+
 void show_completion_screen() {
   write_game_title();
   write_heading(24, "Configuration Set-Up Complete");
@@ -125,7 +136,7 @@ void run_setup() {
   show_title_screen(loaded.failure, warning);
   console::clear_screen();
   run_main_menu(loaded.record, warning);
-  save_config(loaded.source, loaded.record);
+  save_config(loaded.source, loaded.record, ask_to_save_again);
   show_completion_screen();
 }
 

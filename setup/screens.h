@@ -24,6 +24,11 @@ std::string save_warning(const std::string& path, game_files::Cause refusal);
 void run_main_menu(ConfigRecord& record, const std::string& save_warning = {});
 void show_completion_screen();              // draws the completion screen
 
+// Asks on row 25, in the colour set, whether to save again after a failure
+// that may pass: true for R or r; false for any other key or the end of the
+// keys, the screen then as it was before the question.
+bool ask_to_save_again(const std::string& path, game_files::Passing cause);
+
 // The whole program after the console is started: load, title, menus,
 // save, completion.
 void run_setup();
