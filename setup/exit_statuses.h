@@ -19,13 +19,15 @@ inline constexpr console::ExitStatus exit_statuses[] = {
      "(the title screen says so at once), and the old file is kept as it was"},
     {"", "32",
      "the file is in use: another program holds CONFIG10.VZ open, so that it cannot be read or replaced "
-     "(the old file is kept)"},
+     "(the old file is kept, once the save has asked whether to try again)"},
     {"25", "",
      "the terminal cannot show the screens (TERM=dumb): setup ends at once, draws nothing, "
      "reads no file and says so on standard error"},
     {"27", "223",
      "the fourteen lines of CONFIG10.VZ do not end within its first MiB: no configuration file (nothing saved)"},
-    {"101", "101", "the disk took less than was written while saving, a full disk (the old file is kept whole)"},
+    {"101", "101",
+     "the disk took less than was written while saving, a full disk, and the save was not tried again "
+     "(the old file is kept whole)"},
     {"106", "106", "a number answer, or a number line of CONFIG10.VZ, is no whole number (nothing saved)"},
     {"255", "255",
      "Ctrl-C, or the end of the key input, which also says why on standard error (nothing saved)"},
