@@ -61,6 +61,19 @@ Cause write_refusal(const struct stat& st) {
   return geteuid() != 0 && st.st_uid != geteuid() ? Cause::owner_not_given : Cause::system;
 }
 
+// Whether a new file that the running user makes in the folder may be
+// given the group gid: root, a member, or a folder whose new files get gid
+// (set-group-ID).
+bool group_may_be_given(int folder, gid_t gid) {
+  if (geteuid() == 0 || getegid() == gid) return true;
+  struct stat st{};
+  if (fstat(folder, &st) == 0 && (st.st_mode & S_ISGID) != 0 && st.st_gid == gid) return true;
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+  const int n = getgroups(static_cast<int>(groups.size()), groups.data());
+  groups.resize(static_cast<std::size_t>(std::max(n, 0)));
+  return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
 int check_replaceable(const posix::Place& place, FileAccess& access, Cause& cause, std::string& who) {
   int fd = -1;
   struct stat st{};
@@ -230,19 +243,6 @@ int Replacement::commit() {
   }
   abandon();
   return err != 0 ? fail(err) : 0;
-}
-
-// Whether a new file that the running user makes in the folder may be
-// given the group gid: root, a member, or a folder whose new files get gid
-// (set-group-ID).
-bool group_may_be_given(int folder, gid_t gid) {
-  if (geteuid() == 0 || getegid() == gid) return true;
-  struct stat st{};
-  if (fstat(folder, &st) == 0 && (st.st_mode & S_ISGID) != 0 && st.st_gid == gid) return true;
-  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
-  const int n = getgroups(static_cast<int>(groups.size()), groups.data());
-  groups.resize(static_cast<std::size_t>(std::max(n, 0)));
-  return std::find(groups.begin(), groups.end(), gid) != groups.end();
 }
 
 Passing passing_cause(const Failure& failure) {
