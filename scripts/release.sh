@@ -241,8 +241,9 @@ try_static_programs() {
   done
 }
 
-# try_debian_package DEB ARCH: the package is for ARCH; lintian reports no
-# error and no warning. For the ARM packages (their
+# try_debian_package DEB ARCH: the package is for ARCH and depends on
+# nothing (its programs are static); lintian reports no error and no
+# warning. For the ARM packages (their
 # programs static), the unpacked programs, alone in their folder with the
 # test files, write the expected files (try_static_programs); the amd64 one
 # is the package test's (tests/package/package_test.sh).
@@ -251,6 +252,8 @@ try_debian_package() {
   what=$(basename "$deb")
   [ "$(dpkg-deb --field "$deb" Architecture)" = "$arch" ] ||
     { echo "release.sh: $what is for $(dpkg-deb --field "$deb" Architecture), not $arch" >&2; exit 1; }
+  ! dpkg-deb --field "$deb" | grep -qi '^Depends:' ||
+    { echo "release.sh: $what has a Depends line: $(dpkg-deb --field "$deb" Depends)" >&2; exit 1; }
   local found
   found=$(lintian --fail-on error,warning "$deb" 2>&1) ||
     { echo "release.sh: lintian on $what:" >&2; echo "$found" >&2; exit 1; }
@@ -262,7 +265,7 @@ try_debian_package() {
     notes="$notes; alone in a folder its static programs wrote the expected files${cores:+ ($cores)}"
     rm -rf "$unpacked"
   fi
-  echo "ok: $what: architecture $arch$notes"
+  echo "ok: $what: architecture $arch, no Depends$notes"
 }
 
 # only_top_folder FOLDER ARCHIVE: ARCHIVE, unpacked into FOLDER, made nothing
