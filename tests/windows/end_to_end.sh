@@ -136,10 +136,12 @@ same_file "bulletin --ansi, demo data" VZBG10.ASC
 same_file "bulletin --ansi, demo data" VZBG10.ANS
 same_screen_text "bulletin --ansi, demo data"
 
-# Every form, from the end-to-end fixture's PC characters and the demo data;
-# on Windows asked for by its own switches too.
+# Every form, from the demo data, the end-to-end fixture's PC characters and
+# names full of board codes and markup; on Windows asked for by its own
+# switches too.
 e2e_players() { install -m 644 "$source_dir/tests/e2e/fixtures/USERFILE.VZ" "$1/USERFILE.VZ"; }
-for players in demo_files e2e_players; do
+codes_players() { install -m 644 "$source_dir/fuzz/corpus/player_file/board_codes_and_markup" "$1/USERFILE.VZ"; }
+for players in demo_files e2e_players codes_players; do
   for switches in "--ansi --html" "/ANSI /Html"; do
     what="bulletin $switches, ${players%_*}"
     fresh "$players"
@@ -424,7 +426,7 @@ for program in setup bulletin; do
     first=$(head -n 1 "$work/win/out.txt" | tr -d '\r')
     case $argument in
       --version) wanted="$program.exe $(sed -n 's/^project(skarnvel_tools VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")" ;;
-      *) wanted="Usage: $program.exe [$([ "$program" = bulletin ] && echo '--ansi | ')--help | --version]" ;;
+      *) wanted="Usage: $program.exe $([ "$program" = bulletin ] && echo '[--ansi] [--html] ')[--help | --version]" ;;
     esac
     windows_usage=1
     if [ "$argument" != --version ]; then
