@@ -102,7 +102,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_files}
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLS_PACKAGE_NAME})
 # What the README links to: the screen pictures and the developers'
 # document, at the same places beside it as in the source.
-file(GLOB screen_pictures ${PROJECT_SOURCE_DIR}/doc/screens/*.svg)
+file(GLOB screen_pictures ${PROJECT_SOURCE_DIR}/doc/screens/*.svg ${PROJECT_SOURCE_DIR}/doc/screens/*.png)
 install(FILES ${screen_pictures} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLS_PACKAGE_NAME}/doc/screens)
 # The developers' document links to the README, which is installed
 # compressed: its link leads to README.md.gz there.
