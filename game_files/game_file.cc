@@ -38,6 +38,10 @@ std::string failure_text(std::string_view name, const Failure& failure, std::str
              ", its owner";
     case Cause::kept_aside:
       return text + " could not be put in place: the new one is kept as " + who;
+    case Cause::attributes_not_given:
+      return text + ": its attributes could not be given to the new file (" + std::string(system_text) + ")";
+    case Cause::access_list_not_given:
+      return text + ": its access list could not be given to the new file (" + std::string(system_text) + ")";
   }
   return text;
 }
