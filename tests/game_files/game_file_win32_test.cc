@@ -280,12 +280,26 @@ TEST_F(GameFileWin32, TheNewFileLetsInTheRunningUserAloneUntilItTakesTheOldFiles
   EXPECT_EQ(read_file("CONFIG10.VZ"), "new");
   EXPECT_EQ(access_list_text(L"CONFIG10.VZ"), of_old);
 
+  {
+    Replacement r;
+    ASSERT_EQ(r.begin("VZBG10.TXT"), 0);
+    ASSERT_EQ(r.write("new"), 0);
+    EXPECT_EQ(access_list_text(wide(only_entry_starting(".VZBG10.TXT.vztmp-"))), what_new_files_get);
+    ASSERT_EQ(r.commit(), 0);
+    EXPECT_EQ(access_list_text(L"VZBG10.TXT"), what_new_files_get);
+  }
+
+  // The old file removed by another program during the save: no access is
+  // known that others may have, so the new file stays the user's alone.
   Replacement r;
-  ASSERT_EQ(r.begin("VZBG10.TXT"), 0);
-  ASSERT_EQ(r.write("new"), 0);
-  EXPECT_EQ(access_list_text(wide(only_entry_starting(".VZBG10.TXT.vztmp-"))), what_new_files_get);
+  ASSERT_EQ(r.begin("CONFIG10.VZ"), 0);
+  ASSERT_EQ(r.write("newer"), 0);
+  ASSERT_TRUE(DeleteFileW(L"CONFIG10.VZ"));
   ASSERT_EQ(r.commit(), 0);
-  EXPECT_EQ(access_list_text(L"VZBG10.TXT"), what_new_files_get);
+  EXPECT_EQ(read_file("CONFIG10.VZ"), "newer");
+  const std::wstring of_new = access_list_text(L"CONFIG10.VZ");
+  for (const std::wstring& holder : holders_of(of_new))
+    EXPECT_TRUE(holder == user || holder == L"SY") << std::string(of_new.begin(), of_new.end());
 }
 
 // A replaced file keeps an access list narrowed to its owner, or opened to
