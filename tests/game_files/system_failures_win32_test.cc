@@ -73,6 +73,9 @@ struct Faults {
   Fault list_read;            // GetSecurityInfo
   Fault list_given;           // SetSecurityInfo
   bool no_access_lists = false;  // a file system without them (FAT): the access-list calls fail as there
+  const wchar_t* old_list = nullptr;  // the old file's security as GetSecurityInfo gives it on Windows, in SDDL
+  std::vector<std::wstring> lists_given;  // what each SetSecurityInfo was given: "P " or "U " (protected or
+                                          // not) and the list, "(none)" for no list
   MergeFails merge_fails = MergeFails::none;
   std::vector<DWORD> replace_flags;  // the flags of every ReplaceFileW
   std::vector<std::wstring> temporary_security;  // the access list each new temporary file was created with
@@ -195,13 +198,28 @@ DWORD WINAPI get_security_info(HANDLE h, SE_OBJECT_TYPE type, SECURITY_INFORMATI
                                PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* security) {
   if (faults.no_access_lists) return ERROR_NOT_SUPPORTED;
   if (faults.list_read.fails_now()) return faults.list_read.error;
-  return GetSecurityInfo(h, type, what, owner, group, dacl, sacl, security);
+  if (faults.old_list == nullptr) return GetSecurityInfo(h, type, what, owner, group, dacl, sacl, security);
+  // Made as GetSecurityInfo makes its answer: self-relative, freed with LocalFree.
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(faults.old_list, SDDL_REVISION_1, security, nullptr))
+    return GetLastError();
+  BOOL present = FALSE, defaulted = FALSE;
+  *dacl = nullptr;
+  GetSecurityDescriptorDacl(*security, &present, dacl, &defaulted);
+  if (wcsstr(faults.old_list, L"NO_ACCESS_CONTROL") != nullptr) *dacl = nullptr;  // wine's parser: an empty list
+  return ERROR_SUCCESS;
 }
 
 DWORD WINAPI set_security_info(HANDLE h, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID owner, PSID group,
                                PACL dacl, PACL sacl) {
   if (faults.no_access_lists) return ERROR_NOT_SUPPORTED;
   if (faults.list_given.fails_now()) return faults.list_given.error;
+  std::wstring given = what & PROTECTED_DACL_SECURITY_INFORMATION     ? L"P "
+                       : what & UNPROTECTED_DACL_SECURITY_INFORMATION ? L"U "
+                                                                      : L"? ";
+  SECURITY_DESCRIPTOR holder;
+  InitializeSecurityDescriptor(&holder, SECURITY_DESCRIPTOR_REVISION);
+  SetSecurityDescriptorDacl(&holder, TRUE, dacl, FALSE);
+  faults.lists_given.push_back(dacl == nullptr ? L"(none)" : given + access_list_text(&holder));
   return SetSecurityInfo(h, type, what, owner, group, dacl, sacl);
 }
 
@@ -465,6 +483,32 @@ TEST_F(SystemFailures, WhatTheOldFileKeepsNotGivenFailsTheSave) {
     EXPECT_EQ(GetFileAttributesW(game_file), attributes);
     EXPECT_EQ(entries_of("."), std::vector<std::string>{"CONFIG10.VZ"});
     ASSERT_TRUE(SetFileAttributesW(game_file, FILE_ATTRIBUTE_NORMAL));
+  }
+}
+
+// The new file is given the old one's access list as Windows gives it: an
+// own list as it is, protected from the folder's or not; one only
+// inherited unprotected, so that the system gives it again from the
+// folder; no list at all (everyone may do everything) as no list.
+TEST_F(SystemFailures, TheOldFilesAccessListIsGivenAsItIs) {
+  struct Case {
+    const wchar_t* old_list;
+    const wchar_t* given;
+  };
+  const Case cases[] = {
+      {L"D:P(A;;FA;;;BA)(A;;FR;;;WD)", L"P D:(A;;FA;;;BA)(A;;FR;;;WD)"},
+      {L"D:AI(A;;FA;;;BA)(A;ID;FR;;;BU)", L"U D:(A;;FA;;;BA)(A;ID;FR;;;BU)"},
+      {L"D:AI(A;ID;FA;;;BA)(A;ID;FR;;;BU)", L"U D:(A;ID;FA;;;BA)(A;ID;FR;;;BU)"},
+      {L"D:NO_ACCESS_CONTROL", L"(none)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.old_list, c.old_list + wcslen(c.old_list)));
+    write_file("CONFIG10.VZ", "old");
+    faults = {};
+    faults.old_list = c.old_list;
+    EXPECT_EQ(replace("CONFIG10.VZ", "new"), 0);
+    EXPECT_EQ(faults.lists_given, std::vector<std::wstring>{c.given});
+    EXPECT_EQ(read_file("CONFIG10.VZ"), "new");
   }
 }
 
