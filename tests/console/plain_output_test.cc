@@ -24,6 +24,7 @@ TEST(PlainOutput, AClearOrAMoveToAnotherRowEndsTheOpenLine) {
       {"a move to another row", [] { write_text("a"); goto_xy(1, 5); write_line("b"); }, "a\nb\n"},
       {"a move on the same row", [] { write_text("a"); goto_xy(10, 1); write_line("b"); }, "ab\n"},
       {"the run's end", [] { write_text("open"); }, "open\n"},
+      {"an empty text opens no line", [] { write_line("a"); write_text(""); goto_xy(1, 5); write_line("b"); }, "a\nb\n"},
   };
   for (const Case& c : cases) {
     fake_terminal::set({.keys = ""});
