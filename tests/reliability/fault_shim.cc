@@ -25,6 +25,8 @@
 //               handled (it logs "hold" first), so a test can act while the
 //               program is in the middle of its work
 //   stop=OP     the Nth call (stop_nth=N, 1 when not set) of op on the files
+//               (OP may be poll too: a poll without a time limit on a set
+//               that holds one of the files, the wait for a key)
 //               logs "stop OP N" and waits, before it is carried out, until
 //               the file go=PATH exists; the test may kill the program there
 //               or let it go on by creating that file
@@ -36,6 +38,7 @@
 #undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -55,8 +58,8 @@ namespace {
 
 enum Zero { zero_none, zero_once, zero_always };
 
-enum Op { op_none, op_write, op_fsync, op_close, op_rename, op_read, op_flock, op_count };
-const char* const op_names[op_count] = {"none", "write", "fsync", "close", "rename", "read", "flock"};
+enum Op { op_none, op_write, op_fsync, op_close, op_rename, op_read, op_flock, op_poll, op_count };
+const char* const op_names[op_count] = {"none", "write", "fsync", "close", "rename", "read", "flock", "poll"};
 
 struct Settings {
   bool active = false;
@@ -86,6 +89,7 @@ using renameat2_fn = int (*)(int, const char*, int, const char*, unsigned);
 using read_fn = ssize_t (*)(int, void*, size_t);
 using pread_fn = ssize_t (*)(int, void*, size_t, off_t);
 using flock_fn = int (*)(int, int);
+using poll_fn = int (*)(pollfd*, nfds_t, int);
 
 template <typename F>
 F next(const char* name) {
@@ -292,6 +296,19 @@ ssize_t write(int fd, const void* data, size_t len) {
     return settings.zero != zero_none ? 0 : -1;
   }
   return real_write()(fd, data, len);
+}
+
+// Only counted, logged and stopped; never made to fail.
+int poll(pollfd* fds, nfds_t count, int timeout) {
+  static poll_fn real = next<poll_fn>("poll");
+  bool matches = false;
+  for (nfds_t i = 0; i < count && timeout < 0; ++i) matches = matches || fd_matches(fds[i].fd);
+  if (matches) {
+    const int saved = errno;
+    count_call(op_poll);
+    errno = saved;
+  }
+  return real(fds, count, timeout);
 }
 
 int flock(int fd, int operation) {

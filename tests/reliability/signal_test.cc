@@ -177,6 +177,27 @@ TEST(Resize, WhileAFrameIsWrittenIsDrawnWithoutAKey) {
   EXPECT_TRUE(s.running());
 }
 
+// A signal that ends the run, come after setup last looked for one and
+// before it waits for a key: the wait ends at once all the same, and the
+// run ends by the signal. The fault shim holds setup just before that wait
+// (its first, at the title) until the signal has been handled.
+TEST(EndingSignal, JustBeforeTheWaitForAKeyEndsTheRunAtOnce) {
+  Folder folder, aside;
+  const std::string old_file = config_file_of(sample_record());
+  write_file(folder.file("CONFIG10.VZ"), old_file);
+  const std::string log = aside.file("log"), go = aside.file("go");
+  Session s(setup_options(folder, shim_env("fd=0;stop=poll;go=" + go + ";log=" + log)));
+  ASSERT_TRUE(s.wait_until([&] { return read_file(log).value_or("").find("stop poll 1\n") != std::string::npos; }))
+      << "the wait for a key was never held";
+  ASSERT_TRUE(s.send_signal(SIGTERM));
+  ASSERT_TRUE(s.wait_until([&] { return !signal_pending(s.pid(), SIGTERM); })) << "SIGTERM never handled";
+  write_file(go, "");
+  const std::optional<pty_test::ExitStatus> end = s.wait_exit(pty_test::Millis(2000));
+  ASSERT_TRUE(end.has_value()) << "setup still waits for a key 2 s after SIGTERM\n" << s.screen_dump();
+  EXPECT_TRUE(end->signalled && end->signal == SIGTERM) << "signalled " << end->signalled << " code " << end->code;
+  EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), old_file);
+}
+
 // bulletin reads no keys, so it leaves the terminal's line settings as they
 // are and the terminal's own break key stays in force: Ctrl-C typed while it
 // works ends it with status 255, and the previous bulletin stays.
