@@ -19,8 +19,18 @@ std::string failure_text(std::string_view name, const Failure& failure, std::str
       return text + " is a link in a folder others can change: not followed";
     case Cause::link_with_other_names:
       return text + " is a symbolic link with other names (hard links): not followed";
-    case Cause::hard_link_in_open_folder:
-      return text + " has other names (hard links) in a folder others can change: not used";
+    case Cause::hard_links_unprotected:
+      return text + " is in a folder others can change, and hard links are not protected here "
+                    "(fs.protected_hardlinks is not 1, or /proc is not the kernel's): not used "
+                    "(sysctl fs.protected_hardlinks=1, or a folder only the sysop may write)";
+    case Cause::owner_not_trusted:
+      return text + " belongs to " + who + ", who is not this account, root or the folder's owner, " +
+             "in a folder others may write: not used (remove it, or chown it to the sysop's account)";
+    case Cause::not_the_loaded_file:
+      return text + " is no longer the file " + std::string(program) + " loaded: another file took its name";
+    case Cause::not_in_place:
+      return text + " holds another file than the one " + std::string(program) +
+             " wrote: someone who may write its folder put it there";
     case Cause::link_to_nothing:
       return text + " is a link to nothing";
     case Cause::not_regular:
@@ -41,6 +51,8 @@ std::string failure_text(std::string_view name, const Failure& failure, std::str
   }
   return text;
 }
+
+bool old_file_kept(Cause cause) { return cause != Cause::kept_aside && cause != Cause::not_in_place; }
 
 int InputFile::fail(int error, Cause cause) {
   failure_ = {error, cause, {}};

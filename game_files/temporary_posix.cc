@@ -17,7 +17,7 @@ namespace {
 bool lock(int fd) {
   int result = 0;
   do result = flock(fd, LOCK_EX | LOCK_NB);
-  while (result != 0 && errno == EINTR);
+  while (result != 0 && again_after(errno));
   return result == 0;
 }
 

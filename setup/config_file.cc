@@ -130,7 +130,7 @@ LoadedConfig load_config() {
   const std::string& path = loaded.source.path;
   game_files::remove_stale_copies(path);  // left by a run killed while saving
   game_files::InputFile file;
-  const int opened = file.open(path);
+  const int opened = file.open(path, game_files::InputFile::For::settings);
   if (opened == game_files::no_regular_file) return loaded;
   if (opened != 0) console::run_time_error(opened, file_failure(path, file.failure()));
   loaded.found = true;
@@ -154,10 +154,10 @@ void save_config(const ConfigSource& source, const ConfigRecord& record) {
   int error = file.begin(source.path, source.access);
   if (error == 0) error = file.write(config_file_text(record));
   if (error == 0) error = file.commit();
-  // The old file stays as it was, unless the new one is kept aside.
-  const bool kept_aside = file.failure().cause == game_files::Cause::kept_aside;
+  // The old file stays as it was, unless the new one is kept aside or put in place.
+  const bool old_kept = game_files::old_file_kept(file.failure().cause);
   if (error != 0)
-    console::run_time_error(error, file_failure(source.path, file.failure()) + (kept_aside ? "" : ": nothing saved"));
+    console::run_time_error(error, file_failure(source.path, file.failure()) + (old_kept ? ": nothing saved" : ""));
 }
 
 }  // namespace setup
