@@ -279,10 +279,12 @@ const Failing failings[] = {
      .runner = test_support::alice, .status = 13, .reason = "setup: CONFIG10.VZ is read-only: nothing saved"},
     // A member of the file's group may write it, but the new file could not
     // keep its owner.
+    // The folder's owner's file in the group's folder: trusted, but the
+    // runner cannot keep its owner.
     {.name = "ConfigOfAnotherMemberOfTheGroup", .program = "setup",
      .change =
          [](const Folder& f) {
-           expect_ok(chown(f.path.c_str(), 0, test_support::doors), "chown");
+           expect_ok(chown(f.path.c_str(), test_support::bbs.uid, test_support::doors), "chown");
            expect_ok(chmod(f.path.c_str(), 0775), "chmod");
            expect_ok(chown(f.file("CONFIG10.VZ").c_str(), test_support::bbs.uid, test_support::doors), "chown");
            expect_ok(chmod(f.file("CONFIG10.VZ").c_str(), 0660), "chmod");
@@ -309,6 +311,27 @@ const Failing failings[] = {
          },
      .needs_root = true, .runner = test_support::alice, .status = 13,
      .reason = "bulletin: VZBG10.TXT belongs to root: run bulletin as root to keep its owner: the old bulletin is kept"},
+    // Another account's file in a folder others may write: not used.
+    {.name = "ConfigOfAThirdAccountInTheGroupsFolder", .program = "setup",
+     .change =
+         [](const Folder& f) {
+           expect_ok(chown(f.path.c_str(), 0, test_support::doors), "chown");
+           expect_ok(chmod(f.path.c_str(), 0775), "chmod");
+           expect_ok(chown(f.file("CONFIG10.VZ").c_str(), test_support::bbs.uid, test_support::doors), "chown");
+         },
+     .needs_root = true, .runner = test_support::alice, .status = 13,
+     .reason = "setup: CONFIG10.VZ belongs to 65531, who is not this account, root or the folder's owner, in a "
+               "folder others may write: not used (remove it, or chown it to the sysop's account)"},
+    {.name = "BulletinOfAThirdAccountInAStickyFolder", .program = "bulletin",
+     .change =
+         [](const Folder& f) {
+           expect_ok(chmod(f.path.c_str(), 01777), "chmod");
+           expect_ok(chown(f.file("VZBG10.TXT").c_str(), test_support::bbs.uid, test_support::bbs.gid), "chown");
+         },
+     .needs_root = true, .status = 13,
+     .reason = "bulletin: VZBG10.TXT belongs to 65531, who is not this account, root or the folder's owner, in a "
+               "folder others may write: not used (remove it, or chown it to the sysop's account): the old "
+               "bulletin is kept"},
     {.name = "SetupToAFullStandardOutput", .program = "setup", .output_full = true, .status = 101,
      .reason = "setup: standard output: the disk is full"},
 };
@@ -497,7 +520,7 @@ TEST(RunTimeErrorOfANamedOwner, NamesTheOwner) {
   ASSERT_NE(row, std::end(failings));
   Failing f = *row;
   f.change = [uid](const Folder& folder) {
-    expect_ok(chown(folder.path.c_str(), 0, test_support::doors), "chown");
+    expect_ok(chown(folder.path.c_str(), uid, test_support::doors), "chown");
     expect_ok(chmod(folder.path.c_str(), 0775), "chmod");
     expect_ok(chown(folder.file("CONFIG10.VZ").c_str(), uid, test_support::doors), "chown");
     expect_ok(chmod(folder.file("CONFIG10.VZ").c_str(), 0660), "chmod");
