@@ -232,12 +232,13 @@ TEST_F(GameFile, TheNewFileGetsTheAccessOfTheLoadedFileAsItIsNowWithoutSetIdBits
     if (c.now) {
       ASSERT_EQ(chmod("CONFIG10.VZ", *c.now), 0);
     }
-    if (c.gone || c.other) {
+    if (c.gone) {
       ASSERT_EQ(unlink("CONFIG10.VZ"), 0);
     }
-    if (c.other) {
-      write_file("CONFIG10.VZ", "another");
-      ASSERT_EQ(chmod("CONFIG10.VZ", c.old_mode), 0);
+    if (c.other) {  // made before the old one goes, so that it cannot get the old one's inode
+      write_file("CONFIG10.VZ.new", "another");
+      ASSERT_EQ(chmod("CONFIG10.VZ.new", c.old_mode), 0);
+      ASSERT_EQ(rename("CONFIG10.VZ.new", "CONFIG10.VZ"), 0);
     }
     Replacement r;
     const int begun = r.begin("CONFIG10.VZ", loaded);
@@ -431,6 +432,7 @@ pid_t start_swapping(const char* name, const std::vector<const char*>& others) {
 // file is looked at and opened: whatever stands there at any moment,
 // neither the FIFO nor the file behind the link is ever opened.
 TEST_F(GameFile, NothingSwappedInAtTheNameIsEverOpened) {
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
   ASSERT_EQ(chmod(".", 0777), 0);  // others may write here: links here are not followed
   write_file("USERFILE.VZ", "players");
   write_file("VZBG10.TXT", "old");

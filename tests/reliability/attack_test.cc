@@ -937,6 +937,7 @@ class Attacks : public ::testing::TestWithParam<Attack> {};
 
 TEST_P(Attacks, EndAsTheRowSays) {
   if (geteuid() != 0) GTEST_SKIP() << needs_root;
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
   const Attack& a = GetParam();
   const SaveCase& c = case_of(a.program);
   Tree t;
@@ -1031,6 +1032,7 @@ INSTANTIATE_TEST_SUITE_P(ForgedProc, Attacks, ::testing::ValuesIn(forged_proc_ro
 // nothing, and ends as a run ends (done, "not found", or refused).
 TEST(SwapsDuringTheLook, NeverOpenAFifoOrTheFileBehindAForeignLink) {
   if (geteuid() != 0) GTEST_SKIP() << needs_root;
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
   Tree t;
   t.shared_game();
   plain_replaced(Program::bulletin, t, 0, 0, 0644);
@@ -1213,6 +1215,8 @@ class TemporaryRace : public ::testing::TestWithParam<bool> {};
 TEST_P(TemporaryRace, AFileSwappedInBeforeTheLockIsNotTakenForTheRunsOwn) {
   const bool mallory_swaps = GetParam();
   if (mallory_swaps && geteuid() != 0) GTEST_SKIP() << needs_root;
+  if (mallory_swaps && !test_support::hard_links_protected_here())
+    GTEST_SKIP() << test_support::hard_links_protection_needed;
   const SaveCase& c = case_of(Program::setup);
   Tree t;
   if (mallory_swaps)
@@ -1254,6 +1258,7 @@ class SwapBeforeTheRename : public ::testing::TestWithParam<Program> {};
 
 TEST_P(SwapBeforeTheRename, EndsWithARunTimeErrorAndItsReason) {
   if (geteuid() != 0) GTEST_SKIP() << needs_root;
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
   const Program p = GetParam();
   const SaveCase& c = case_of(p);
   Tree t;
@@ -1304,6 +1309,7 @@ class KilledSave : public ::testing::TestWithParam<Stop> {};
 
 TEST_P(KilledSave, LeavesATemporaryThatTheNextLoadRemoves) {
   if (geteuid() != 0) GTEST_SKIP() << needs_root;
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
   const SaveCase& c = case_of(Program::setup);
   Tree t;
   t.shared_game();
@@ -1343,6 +1349,7 @@ INSTANTIATE_TEST_SUITE_P(Temporaries, KilledSave,
 // the first one's temporary stays while it lives, and its save comes last.
 TEST(SecondSetup, LeavesTheLiveTemporaryOfAnotherAlone) {
   if (geteuid() != 0) GTEST_SKIP() << needs_root;
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
   const SaveCase& c = case_of(Program::setup);
   Tree t;
   t.shared_game();
@@ -1378,6 +1385,7 @@ TEST(SecondSetup, LeavesTheLiveTemporaryOfAnotherAlone) {
 // run ends with 13, the plain bulletin is the new one, the target untouched.
 TEST(ColourBulletinRace, ALinkPlantedAfterThePlainBulletinIsNotFollowed) {
   if (geteuid() != 0) GTEST_SKIP() << needs_root;
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
   const SaveCase& c = colour_bulletin_files();
   Tree t;
   t.shared_game();

@@ -365,6 +365,8 @@ class RunTimeError : public ::testing::TestWithParam<Failing> {};
 TEST_P(RunTimeError, EndsWithItsStatusAndOneLineOfReason) {
   const Failing& f = GetParam();
   if (f.needs_root && !is_root()) GTEST_SKIP() << f.name << " needs root (to act as another account)";
+  if (f.needs_root && !test_support::hard_links_protected_here())
+    GTEST_SKIP() << test_support::hard_links_protection_needed;
   const Outcome o = run_failing(f, true);
   ASSERT_TRUE(o.run.exited) << describe(o.run) << "\n" << o.run.output;
   std::printf("%s: exit %d, standard error \"%s\"\n", f.name, o.run.status, escaped(o.run.error).c_str());
@@ -400,6 +402,8 @@ class ReasonAfterReport : public ::testing::TestWithParam<Failing> {};
 TEST_P(ReasonAfterReport, EndsTheOutput) {
   const Failing& f = GetParam();
   if (f.needs_root && !is_root()) GTEST_SKIP() << f.name << " needs root (to act as another account)";
+  if (f.needs_root && !test_support::hard_links_protected_here())
+    GTEST_SKIP() << test_support::hard_links_protection_needed;
   const Outcome o = run_failing(f, false);
   ASSERT_TRUE(o.run.exited) << describe(o.run);
   char report[40];
@@ -472,6 +476,8 @@ class ColourBulletinError : public ::testing::TestWithParam<ColourFailing> {};
 TEST_P(ColourBulletinError, KeepsTheNewPlainBulletinAndTheOldColourOne) {
   const ColourFailing& f = GetParam();
   if (f.needs_root && !is_root()) GTEST_SKIP() << f.name << " needs root (to act as another account)";
+  if (f.needs_root && !test_support::hard_links_protected_here())
+    GTEST_SKIP() << test_support::hard_links_protection_needed;
   const SaveCase& c = colour_bulletin_files();
   Folder folder;
   ASSERT_EQ(chmod(folder.path.c_str(), 0755), 0) << std::strerror(errno);
@@ -501,6 +507,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ColourBulletinError, ::testing::ValuesIn(colour_
 // An owner with an entry in /etc/passwd is named by its name.
 TEST(RunTimeErrorOfANamedOwner, NamesTheOwner) {
   if (!is_root()) GTEST_SKIP() << "needs root (to act as another account)";
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
   std::ifstream passwd("/etc/passwd");
   std::string name;
   uid_t uid = 0;
@@ -550,7 +557,7 @@ TEST(SaveWarning, TheTitleSaysWhyChangesCannotBeSaved) {
     const auto row = std::find_if(std::begin(failings), std::end(failings),
                                   [&](const Failing& r) { return std::string(r.name) == name; });
     ASSERT_NE(row, std::end(failings)) << name;
-    if (row->needs_root && !is_root()) continue;
+    if (row->needs_root && (!is_root() || !test_support::hard_links_protected_here())) continue;
     Failing f = *row;
     f.keys = "x";  // the title, then the main menu, then the keys end
     const Outcome o = run_failing(f, true);

@@ -171,6 +171,7 @@ const WaitIn waits[] = {
 class EndSignalInAWait : public ::testing::TestWithParam<std::tuple<std::size_t, int>> {};
 
 TEST_P(EndSignalInAWait, EndsTheRunAsTheSignalDoes) {
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
   const WaitIn& wait = waits[std::get<0>(GetParam())];
   const int sig = std::get<1>(GetParam());
   Folder folder;

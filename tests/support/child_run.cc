@@ -5,7 +5,9 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -277,6 +279,12 @@ std::vector<Mount> hard_link_setting(HardLinkSetting setting, const std::string&
     case HardLinkSetting::none: return {{"none", "/proc/sys/fs", "tmpfs"}};
   }
   return {};
+}
+
+bool hard_links_protected_here() {
+  struct statfs fs{};
+  const char* const setting = "/proc/sys/fs/protected_hardlinks";
+  return statfs(setting, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC && read_file(setting) == "1\n";
 }
 
 bool own_mounts_possible() {

@@ -41,6 +41,15 @@ std::vector<Mount> hard_link_setting(HardLinkSetting setting, const std::string&
                                      const std::string& forged_text = "1\n");
 inline constexpr const char* no_proc_file_of_that_value = "no file of /proc/sys reads that value here";
 
+// Whether this system stops links to files their maker may not read and
+// write, as the kernel's own /proc says (fs.protected_hardlinks = 1). The
+// programs use no game file in a folder that others may change without it;
+// the tests that run them there skip otherwise, with this reason.
+bool hard_links_protected_here();
+inline constexpr const char* hard_links_protection_needed =
+    "needs fs.protected_hardlinks=1 on the kernel's own /proc: without it no game file in a folder others may change "
+    "is used";
+
 enum class Output {
   pipe,         // captured
   closed_pipe,  // a pipe whose read end is closed before the program starts
