@@ -14,7 +14,7 @@ inline constexpr console::ExitStatus exit_statuses[] = {
     {"13", "5",
      "access denied: USERFILE.VZ may not be read, VZBG10.TXT may not be replaced (read-only, "
      "no regular file, or another account's that only root could give back), or either is reached "
-     "through a link that may not be followed or is a hard link that may not be used "
+     "through a link that may not be followed or may not be used in a folder others may write "
      "(the old bulletin is kept)"},
     {"", "32",
      "a file is in use: another program (the game, the board showing VZBG10.TXT) holds it open, "
