@@ -4,52 +4,82 @@
 
 namespace game_files {
 
-std::string failure_text(std::string_view name, const Failure& failure, std::string_view system_text,
-                         std::string_view program) {
-  std::string text(name);
-  const std::string who = failure.who;
+namespace {
+
+// The cause of a failure, after the file's name.
+std::string cause_text(const Failure& failure, std::string_view system_text) {
+  const std::string& who = failure.who;
   switch (failure.cause) {
     case Cause::system:
-      return text + (failure.error == error::short_write ? ": the disk is full" : ": " + std::string(system_text));
+      return failure.error == error::short_write ? ": the disk is full" : ": " + std::string(system_text);
     case Cause::link_of_other_user:
-      return text + " is a link of another user's: not followed";
+      return " is a link of another user's: not followed";
     case Cause::link_open_to_others:
-      return text + " is a link that others may change (its permissions): not followed";
+      return " is a link that others may change (its permissions): not followed";
     case Cause::link_in_open_folder:
-      return text + " is a link in a folder others can change: not followed";
+      return " is a link in a folder others can change: not followed";
     case Cause::link_with_other_names:
-      return text + " is a symbolic link with other names (hard links): not followed";
+      return " is a symbolic link with other names (hard links): not followed";
     case Cause::hard_links_unprotected:
-      return text + " is in a folder others can change, and hard links are not protected here "
-                    "(fs.protected_hardlinks is not 1, or /proc is not the kernel's): not used "
-                    "(sysctl fs.protected_hardlinks=1, or a folder only the sysop may write)";
+      return " is in a folder others can change, and hard links are not protected here "
+             "(fs.protected_hardlinks is not 1, or /proc is not the kernel's): not used";
     case Cause::owner_not_trusted:
-      return text + " belongs to " + who + ", who is not this account, root or the folder's owner, " +
-             "in a folder others may write: not used (remove it, or chown it to the sysop's account)";
+      return " belongs to " + who + ", who is not this account, root or the folder's owner, " +
+             "in a folder others may write: not used";
     case Cause::not_the_loaded_file:
-      return text + " is no longer the file " + std::string(program) + " loaded: another file took its name";
+      return " is no longer the file loaded: another file took its name";
     case Cause::not_in_place:
-      return text + " holds another file than the one " + std::string(program) +
-             " wrote: someone who may write its folder put it there";
+      return " holds another file than the one written: someone who may write its folder put it there";
     case Cause::link_to_nothing:
-      return text + " is a link to nothing";
+      return " is a link to nothing";
     case Cause::not_regular:
-      return text + " is no regular file";
+      return " is no regular file";
     case Cause::read_only:
-      return text + " is read-only";
+      return " is read-only";
     case Cause::owner_not_given:
-      return text + " belongs to " + who + ": run " + std::string(program) + " as " + who + " to keep its owner";
+      return " belongs to " + who;
     case Cause::group_not_given:
-      return text + " is of the group " + who + ": run " + std::string(program) + " as a member of " + who +
-             " to keep its group";
+      return " is of the group " + who + ", which this account is not in";
     case Cause::folder_not_writable:
-      if (who.empty()) return text + ": its folder is read-only";
-      return text + ": its folder may not be written by this account: run " + std::string(program) + " as " + who +
-             ", its owner";
+      return who.empty() ? ": its folder is read-only" : ": its folder may not be written by this account";
     case Cause::kept_aside:
-      return text + " could not be put in place: the new one is kept as " + who;
+      return " could not be put in place: the new one is kept as " + who;
   }
-  return text;
+  return "";
+}
+
+// What the sysop may do about a failure, or nothing.
+std::string fix_text(std::string_view name, const Failure& failure, std::string_view program) {
+  const std::string& who = failure.who;
+  switch (failure.cause) {
+    case Cause::read_only:
+      return "make it writable: " + std::string(make_writable_command) + std::string(name);
+    case Cause::owner_not_given:
+      return "run " + std::string(program) + " as " + who + " to keep its owner";
+    case Cause::group_not_given:
+      return "run " + std::string(program) + " as a member of " + who + ", or chgrp the file";
+    case Cause::folder_not_writable:
+      return who.empty() ? "" : "run " + std::string(program) + " as " + who + ", the folder's owner";
+    case Cause::hard_links_unprotected:
+      return "sysctl fs.protected_hardlinks=1, or a folder only the sysop may write";
+    case Cause::owner_not_trusted:
+      return "remove it, or chown it to the sysop's account";
+    case Cause::not_the_loaded_file:
+      return "run " + std::string(program) + " again to edit the file now there";
+    case Cause::not_in_place:
+      return "check it before the game reads it; chmod go-w on the folder keeps others out";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+std::string failure_text(std::string_view name, const Failure& failure, std::string_view system_text,
+                         std::string_view program, std::string_view outcome) {
+  const std::string fix = fix_text(name, failure, program);
+  return std::string(name) + cause_text(failure, system_text) + std::string(outcome) +
+         (fix.empty() ? "" : " (" + fix + ")");
 }
 
 bool old_file_kept(Cause cause) { return cause != Cause::kept_aside && cause != Cause::not_in_place; }
