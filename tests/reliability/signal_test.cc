@@ -149,9 +149,11 @@ TEST(BulletinBreakKey, CtrlCFromTheTerminalEndsTheRunAndKeepsTheOldBulletin) {
 // A run waiting in a file step (an open, a read, a write, a lock) that a
 // signal interrupts: the fault shim keeps each such call waiting until a
 // signal comes, as a FIFO's open or a stalled network file system does, so
-// a call made again waits again. An end signal ends the run there as it
-// ends it anywhere: SIGTERM as itself, SIGINT as the break key (255), the
-// files as they were. The time from the signal to the end is a figure.
+// a call made again waits again. A signal that ends nothing (SIGWINCH, a
+// resize) comes first: the call is made again and waits again. An end
+// signal then ends the run there as it ends it anywhere: SIGTERM as itself,
+// SIGINT as the break key (255), the files as they were. The time from the
+// end signal to the end is a figure.
 struct WaitIn {
   const char* name;
   const char* program;
@@ -183,17 +185,27 @@ TEST_P(EndSignalInAWait, EndsTheRunAsTheSignalDoes) {
   write_file(folder.file("VZBG10.TXT"), "old bulletin\r\n");
   const std::string log = logs.file("shim.log");
   std::chrono::steady_clock::time_point sent{};
+  bool resized = false;
   const ChildResult run =
       run_child(wait.program, folder.path,
                 {.input = "x0", .env = shim_env(std::string(wait.settings) + ";log=" + log),
                  .timeout = std::chrono::seconds(5), .while_running = [&](pid_t pid) {
-                   if (read_file(log).value_or("").find("wait ") == std::string::npos) return false;
+                   const std::string seen = read_file(log).value_or("");
+                   const std::size_t first = seen.find("wait ");
+                   if (first == std::string::npos) return false;
+                   if (!resized) {
+                     resized = true;
+                     kill(pid, SIGWINCH);
+                     return false;
+                   }
+                   if (seen.find("wait ", first + 1) == std::string::npos) return false;  // not yet waiting again
                    sent = std::chrono::steady_clock::now();
                    kill(pid, sig);
                    return true;
                  }});
   const auto ended = std::chrono::steady_clock::now();
-  ASSERT_NE(sent, std::chrono::steady_clock::time_point{}) << describe(run) << ": never waited; log:\n"
+  ASSERT_NE(sent, std::chrono::steady_clock::time_point{}) << describe(run) << ": never waited, or not again after "
+                                                          << "SIGWINCH; log:\n"
                                                           << read_file(log).value_or("(none)") << run.output;
   EXPECT_FALSE(run.timed_out) << "still waiting 5 s after the signal; log:\n" << read_file(log).value_or("");
   if (sig == SIGINT) {
