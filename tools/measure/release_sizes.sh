@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The size of each release archive and package in DIST (as
+# scripts/release.sh makes them) and of each program in it, beside its
+# limit: an archive or package under 1 MB (1,000,000 bytes), a program
+# (stripped, as shipped) under 1.3 MB. Exits 1 when one is at or above its
+# limit, naming it on standard error; scripts/release.sh runs it on every
+# release.
+#
+#   tools/measure/release_sizes.sh [DIST]     (DIST defaults to dist)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+dist=$(realpath -m "${1:-$root/dist}")
+archive_limit=1000000
+program_limit=1300000
+
+shopt -s nullglob
+archives=("$dist"/*.tar.gz "$dist"/*.zip "$dist"/*.deb)
+[ ${#archives[@]} -gt 0 ] || { echo "release_sizes.sh: no archive or package in $dist" >&2; exit 1; }
+"$root/scripts/need.sh" unzip:unzip dpkg-deb:dpkg
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+over=0
+
+# row NAME BYTES LIMIT: one line of the table; a size at or above its limit
+# is named on standard error and fails the run.
+row() {
+  printf '%-52s %11s %11s\n' "$1" "$(printf "%'d" "$2")" "$(printf "%'d" "$3")"
+  if [ "$2" -ge "$3" ]; then
+    echo "release_sizes.sh: ${1# } is $2 bytes, not under its limit of $3" >&2
+    over=1
+  fi
+}
+
+export LC_NUMERIC=C.UTF-8  # thousands separators in printf's %'d
+printf '%-52s %11s %11s\n' "archive, and each program in it" bytes limit
+for archive in "${archives[@]}"; do
+  name=$(basename "$archive")
+  row "$name" "$(stat -c %s "$archive")" $archive_limit
+  unpacked=$work/$name
+  mkdir "$unpacked"
+  case $name in
+    *.tar.gz) tar -xzf "$archive" -C "$unpacked" ;;
+    *.zip) unzip -q "$archive" -d "$unpacked" ;;
+    *.deb) dpkg-deb -x "$archive" "$unpacked" ;;
+  esac
+  found=0
+  while IFS= read -r program; do
+    row "  ${program#"$unpacked"/}" "$(stat -c %s "$program")" $program_limit
+    found=$((found + 1))
+  done < <(find "$unpacked" -type f \( -name setup -o -name bulletin -o -name setup.exe -o -name bulletin.exe \) | sort)
+  [ $found -eq 2 ] || { echo "release_sizes.sh: $name holds $found programs, not 2" >&2; over=1; }
+done
+exit $over
