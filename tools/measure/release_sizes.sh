@@ -23,21 +23,20 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 over=0
 
-# row NAME BYTES LIMIT: one line of the table; a size at or above its limit
-# is named on standard error and fails the run.
+# row LABEL WHAT BYTES LIMIT: one line of the table; a size at or above its
+# limit is named (WHAT) on standard error and fails the run.
 row() {
-  printf '%-52s %11s %11s\n' "$1" "$(printf "%'d" "$2")" "$(printf "%'d" "$3")"
-  if [ "$2" -ge "$3" ]; then
-    echo "release_sizes.sh: ${1# } is $2 bytes, not under its limit of $3" >&2
+  printf '%-52s %11d %11d\n' "$1" "$3" "$4"
+  if [ "$3" -ge "$4" ]; then
+    echo "release_sizes.sh: $2 is $3 bytes, not under its limit of $4" >&2
     over=1
   fi
 }
 
-export LC_NUMERIC=C.UTF-8  # thousands separators in printf's %'d
 printf '%-52s %11s %11s\n' "archive, and each program in it" bytes limit
 for archive in "${archives[@]}"; do
   name=$(basename "$archive")
-  row "$name" "$(stat -c %s "$archive")" $archive_limit
+  row "$name" "$name" "$(stat -c %s "$archive")" $archive_limit
   unpacked=$work/$name
   mkdir "$unpacked"
   case $name in
@@ -47,7 +46,7 @@ for archive in "${archives[@]}"; do
   esac
   found=0
   while IFS= read -r program; do
-    row "  ${program#"$unpacked"/}" "$(stat -c %s "$program")" $program_limit
+    row "  ${program#"$unpacked"/}" "$name: ${program#"$unpacked"/}" "$(stat -c %s "$program")" $program_limit
     found=$((found + 1))
   done < <(find "$unpacked" -type f \( -name setup -o -name bulletin -o -name setup.exe -o -name bulletin.exe \) | sort)
   [ $found -eq 2 ] || { echo "release_sizes.sh: $name holds $found programs, not 2" >&2; over=1; }
