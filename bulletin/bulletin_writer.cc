@@ -85,8 +85,7 @@ void replace_bulletin(const char* file_name, std::string_view kept, const auto& 
     const game_files::Failure& failure = file.failure();
     const bool kept_aside = failure.cause == game_files::Cause::kept_aside;  // no old file left to keep
     console::run_time_error(e, game_files::failure_text(name, failure, console::error_text(failure.error),
-                                                        console::program_name()) +
-                                   (kept_aside ? std::string() : std::string(kept)));
+                                                        console::program_name(), kept_aside ? "" : kept));
   };
   check(file.begin(name));
   check(file.write(text()));

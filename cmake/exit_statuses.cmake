@@ -4,7 +4,9 @@
 # SYSTEM is posix or windows (which column); FORMAT is man (a manual page's
 # .TP entries, lines within 80 bytes) or text (plain lines for the Windows
 # ZIP: the status, as the Task Scheduler shows it, the meaning). Each
-# meaning starts with a capital and ends with a full stop there.
+# meaning starts with a capital and ends with a full stop there. A cause
+# marked for one system (<posix:text>, <windows:text>) is kept, unmarked,
+# for that system and left out for the other.
 function(tools_exit_statuses header system format out_var)
   file(READ ${header} source)
   string(REGEX MATCHALL "\\{\"[^\"]*\", \"[^\"]*\",[ \n]*(\"[^\"]*\"[ \n]*)+\\}" rows "${source}")
@@ -20,6 +22,7 @@ function(tools_exit_statuses header system format out_var)
     list(POP_FRONT pieces posix windows)
     string(JOIN "" meaning ${pieces})
     string(REPLACE "\"" "" meaning "${meaning}")
+    _tools_meaning_on("${meaning}" ${system} meaning)
     string(REPLACE "\"" "" status "${${system}}")
     if(status STREQUAL "")
       continue()
@@ -50,6 +53,18 @@ function(tools_exit_statuses header system format out_var)
   endforeach()
   string(REGEX REPLACE "\n$" "" out "${out}")
   set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+# A meaning as system gives it: the other system's causes left out, the
+# marks of its own taken away (console/exit_status.h says the form).
+function(_tools_meaning_on meaning system out_var)
+  set(other windows)
+  if(system MATCHES "^windows$")
+    set(other posix)
+  endif()
+  string(REGEX REPLACE "<${other}:[^>]*>" "" meaning "${meaning}")
+  string(REGEX REPLACE "<${system}:([^>]*)>" "\\1" meaning "${meaning}")
+  set(${out_var} "${meaning}" PARENT_SCOPE)
 endfunction()
 
 # The words of text in lines of at most 79 bytes, the first starting with

@@ -60,6 +60,11 @@ void write_line_unchecked(std::string_view s = {});
 // the next call gives its PC scan code. Ctrl-C is the break key.
 unsigned char read_key();
 
+// As read_key, but the end of the key input gives no_key instead of ending
+// the program; the break key still ends it.
+constexpr int no_key = -1;
+int read_key_or_end();
+
 // One typed line of at most n characters (the rest dropped); masked echoes
 // "*" per character. At most 126 characters fit on the line.
 std::string read_line(int n, bool masked);
@@ -81,6 +86,11 @@ std::string printable(std::string_view text);
 
 // The screen model as the program has drawn it so far.
 const Screen& screen();
+
+// Puts the screen model back as it was (a copy of screen()), cells, cursor
+// and colour, as when a question drawn over it is answered; the terminal
+// shows it at the next wait. Plain output only ends its line.
+void restore_screen(const Screen& saved);
 
 // Tests: called with the screen model at every read_key, before the key is
 // taken, so a test can see each screen the program waits on.

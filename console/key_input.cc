@@ -1,3 +1,4 @@
+#include "console/console.h"
 #include "console/console_state.h"
 #include "console/key_input.h"
 #include "console/pc_keys.h"
@@ -13,7 +14,9 @@ Key dequeue() { return state.queue.keys[state.queue_pos++]; }
 
 // Waits until keys are there. The screen is brought up to date first, unless
 // more keys are already on their way (typed ahead, or a sequence half read).
-void fill_queue() {
+// False at the end of the key input, unless end_ends: then that ends the
+// program.
+bool fill_queue(bool end_ends) {
   while (state.queue_pos >= state.queue.count) {
     check_end_requests();
     if (!terminal::keys_pending()) {
@@ -26,6 +29,7 @@ void fill_queue() {
       case terminal::Wait::interrupted:  // requests and redraws are seen above
         break;
       case terminal::Wait::end_of_input:
+        if (!end_ends) return false;
         // As the break key, with a reason: a log must say why nothing was saved.
         state.reason = "the key input ended: nothing saved (run " +
                        (program_name().empty() ? std::string("it") : program_name()) +
@@ -33,18 +37,21 @@ void fill_queue() {
         break_program();
     }
   }
+  return true;
 }
 
 }  // namespace
 
-unsigned char next_key() {
+unsigned char next_key() { return static_cast<unsigned char>(next_key(true)); }
+
+int next_key(bool end_ends) {
   check_end_requests();
   if (state.scan_code >= 0) {
     auto code = static_cast<unsigned char>(state.scan_code);
     state.scan_code = -1;
     return code;
   }
-  fill_queue();
+  if (!fill_queue(end_ends)) return no_key;
   Key k = dequeue();
   if (k.extended) {
     state.scan_code = k.code;
@@ -63,6 +70,11 @@ unsigned char next_key() {
 unsigned char read_key() {
   if (detail::state.observer != nullptr) detail::state.observer(detail::state.screen);
   return detail::next_key();
+}
+
+int read_key_or_end() {
+  if (detail::state.observer != nullptr) detail::state.observer(detail::state.screen);
+  return detail::next_key(false);
 }
 
 }  // namespace console

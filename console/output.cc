@@ -114,6 +114,11 @@ void write_line_unchecked(std::string_view s) {
 
 const Screen& screen() { return state.screen; }
 
+void restore_screen(const Screen& saved) {
+  state.screen = saved;
+  plain_leave_line();
+}
+
 void set_key_wait_observer(KeyWaitObserver observer) { state.observer = observer; }
 
 }  // namespace console

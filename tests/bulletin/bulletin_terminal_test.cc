@@ -81,7 +81,8 @@ TEST(BulletinTerminal, ShowsTheColourBulletinsStageAndItsFailureBelowIt) {
     EXPECT_EQ(s.row_text(5), read_only ? "Runtime error 013 at 0000:0000." : "");
     // The reason line is longer than a row: the terminal wraps it.
     EXPECT_EQ(s.row_text(6) + s.row_text(7),
-              read_only ? "bulletin: VZBG10.ANS is read-only: VZBG10.TXT is written, the old colour bulletin is kept" : "");
+              read_only ? "bulletin: VZBG10.ANS is read-only: VZBG10.TXT is written, the old colour bulletin is kept "
+                        "(make it writable: chmod u+w VZBG10.ANS)" : "");
   }
 }
 

@@ -21,5 +21,16 @@ TEST(ExitStatusText, WrapsEachMeaningWithin79ColumnsUnderItsColumn) {
   EXPECT_EQ(exit_status_text(statuses, true), "Exit status:\n  0      done\n  2      " + a68 + "\n         bc\n");
 }
 
+// A cause marked for one system is that system's alone: its text there
+// without the mark, nothing of it on the other.
+TEST(ExitStatusText, ACauseMarkedForOneSystemShowsOnThatSystemOnly) {
+  const char* meaning = "denied: read-only<posix:, another account's><windows: or held>, old file kept";
+  EXPECT_EQ(meaning_on(meaning, false), "denied: read-only, another account's, old file kept");
+  EXPECT_EQ(meaning_on(meaning, true), "denied: read-only or held, old file kept");
+  EXPECT_EQ(meaning_on("no marks", true), "no marks");
+  const ExitStatus statuses[] = {{"13", "5", meaning}};
+  EXPECT_EQ(exit_status_text(statuses, true), "Exit status:\n  5      denied: read-only or held, old file kept\n");
+}
+
 }  // namespace
 }  // namespace console

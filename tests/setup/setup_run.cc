@@ -29,8 +29,12 @@ const std::string sample_file = test_support::sample_config_file();
 namespace {
 
 std::vector<console::Screen>* waits = nullptr;
+std::function<void(const console::Screen&)> wait_hook;
 
-void keep_screen(const console::Screen& s) { waits->push_back(s); }
+void keep_screen(const console::Screen& s) {
+  waits->push_back(s);
+  if (wait_hook) wait_hook(s);
+}
 
 }  // namespace
 
@@ -47,7 +51,12 @@ SetupRun run_with_keys(const std::string& keys, const std::function<void()>& bod
   return run;
 }
 
-SetupRun run_setup_with_keys(const std::string& keys) { return run_with_keys(keys, setup::run_setup); }
+SetupRun run_setup_with_keys(const std::string& keys, const std::function<void(const console::Screen&)>& at_wait) {
+  wait_hook = at_wait;
+  SetupRun run = run_with_keys(keys, setup::run_setup);
+  wait_hook = nullptr;
+  return run;
+}
 
 void expect_row(const console::Screen& s, int y, const std::vector<Piece>& pieces, int x) {
   std::string expected_text(static_cast<std::size_t>(x - 1), ' ');

@@ -146,7 +146,7 @@ printf '\033[2J\033[Hold colour bulletin\r\n\033[0m' >"$work/old_colour_bulletin
 run_both bulletin "" --ansi
 [ "$lin_status" = 13 ] && [ "$win_status" = 5 ] && pass "bulletin --ansi, read-only VZBG10.ANS: exit status 13 on Linux, 5 on Windows" ||
   fail "bulletin --ansi, read-only VZBG10.ANS: exit status Linux $lin_status, Windows $win_status, expected 13 and 5"
-grep -qx $'bulletin.exe: VZBG10.ANS is read-only: VZBG10.TXT is written, the old colour bulletin is kept\r' "$work/win/err.txt" &&
+grep -qx $'bulletin.exe: VZBG10.ANS is read-only: VZBG10.TXT is written, the old colour bulletin is kept (make it writable: attrib -r VZBG10.ANS)\r' "$work/win/err.txt" &&
   pass "bulletin --ansi, read-only VZBG10.ANS: $(tr -d '\r' <"$work/win/err.txt")" ||
   fail "bulletin --ansi, read-only VZBG10.ANS: standard error $(cat "$work/win/err.txt")"
 same_file "bulletin --ansi, read-only VZBG10.ANS" VZBG10.TXT
@@ -322,6 +322,33 @@ windows_save_fails "setup, CONFIG10.VZ held open sharing nothing" 32 \
 grep -qx $'setup.exe: CONFIG10.VZ: .*\r' "$work/win/err.txt" &&
   pass "setup, CONFIG10.VZ held open sharing nothing: reason line: $(tr -d '\r' <"$work/win/err.txt")" ||
   fail "setup, CONFIG10.VZ held open sharing nothing: standard error '$(cat "$work/win/err.txt")'"
+
+# Held sharing reading only for good, and the sysop leaves at the question
+# (a key other than R): the run ends as without the question.
+prepare=(true)
+saved_keys=$edit_keys
+edit_keys="${edit_keys}q"
+windows_save_fails "setup, CONFIG10.VZ held sharing reading only, left at the question" 32 \
+  "$windows/tests/windows/hold_file.exe" read CONFIG10.VZ "$windows/setup/setup.exe"
+edit_keys=$saved_keys
+question='CONFIG10.VZ is in use. R: try again, any other key: leave without saving'
+grep -q "$question" "$work/win/out.txt" &&
+  pass "setup, CONFIG10.VZ held, left at the question: it was asked" ||
+  fail "setup, CONFIG10.VZ held, left at the question: no question in $(head -c 300 "$work/win/out.txt")"
+
+# Held sharing reading only for 6 s, longer than the retries' 2 s: setup
+# asks whether to try again, R tries again (three of them, for a slow
+# start), and once the file is let go the save is made as on Linux.
+fresh demo_files
+(cd "$work/lin" && printf '%b' "$edit_keys" | "$linux/setup/setup" >out.txt 2>err.txt)
+(cd "$work/win" && printf '%b' "${edit_keys}RRR" |
+  wine "$windows/tests/windows/hold_file.exe" read CONFIG10.VZ "$windows/setup/setup.exe" 6000 >out.txt 2>err.txt)
+win_status=$?
+[ "$win_status" = 0 ] && grep -q "$question" "$work/win/out.txt" && [ ! -s "$work/win/err.txt" ] &&
+  cmp -s "$work/win/CONFIG10.VZ" "$work/lin/CONFIG10.VZ" &&
+  pass "setup, CONFIG10.VZ held for 6 s: asked, tried again, status 0, saved as on Linux" ||
+  fail "setup, CONFIG10.VZ held for 6 s: status $win_status, $(grep -c "$question" "$work/win/out.txt") questions, $(cat "$work/win/err.txt")"
+only_files "setup, CONFIG10.VZ held for 6 s" "CONFIG10.VZ USERFILE.VZ "
 
 # The player file held open sharing nothing: bulletin fails the same way
 # and the old bulletin stays.
