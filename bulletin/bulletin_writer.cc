@@ -1,9 +1,12 @@
 #include "bulletin/bulletin_writer.h"
 
+#include <array>
 #include <charconv>
 #include <string>
 
+#include "bulletin/board_codes.h"
 #include "bulletin/colour_bulletin.h"
+#include "bulletin/web_page.h"
 #include "console/console.h"
 #include "console/pc_keys.h"
 #include "game_files/game_file.h"
@@ -92,6 +95,30 @@ void replace_bulletin(const char* file_name, std::string_view kept, const auto& 
   check(file.commit());
 }
 
+// The names of the files a run has written so far, VZBG10.TXT first.
+struct WrittenFiles {
+  std::array<const char*, 4> names{game_files::bulletin_file_name};
+  std::size_t count = 1;
+};
+
+// ": A is written", ": A and B are written", ": A, B and C are written".
+std::string written_text(const WrittenFiles& written) {
+  std::string text = ": ";
+  for (std::size_t i = 0; i < written.count; ++i) {
+    if (i > 0) text += i + 1 == written.count ? " and " : ", ";
+    text += written.names[i];
+  }
+  return text + (written.count == 1 ? " is written" : " are written");
+}
+
+// Replaces another form of the bulletin after those written, saying so
+// first; a failure names what is written and what is kept.
+void write_other_form(WrittenFiles& written, const char* file_name, const char* what, const auto& text) {
+  console::write_line(std::string("Creating ") + file_name);
+  replace_bulletin(file_name, written_text(written) + ", the old " + what + " is kept", text);
+  written.names[written.count++] = file_name;
+}
+
 }  // namespace
 
 LineText pad_to_width(std::string_view text, bool right_aligned, std::int16_t width) {
@@ -172,12 +199,17 @@ void write_bulletin(const PlayerTable& players, Bulletins bulletins) {
     lines = bulletin_lines(players, show_category);
     return plain_text(lines);
   });
-  if (bulletins == Bulletins::plain) return;
+  if (!bulletins.for_terminals && !bulletins.web_page) return;
   console::write_line();
-  console::write_line(std::string("Creating ") + game_files::colour_bulletin_file_name);
-  replace_bulletin(game_files::colour_bulletin_file_name,
-                   std::string(": ") + game_files::bulletin_file_name + " is written, the old colour bulletin is kept",
-                   [&] { return colour_text(lines); });
+  const BulletinLines shown = without_board_codes(lines);
+  WrittenFiles written;
+  if (bulletins.for_terminals) {
+    write_other_form(written, game_files::plain_copy_file_name, "plain copy", [&] { return plain_text(shown); });
+    write_other_form(written, game_files::colour_bulletin_file_name, "colour bulletin",
+                     [&] { return colour_text(shown); });
+  }
+  if (bulletins.web_page)
+    write_other_form(written, game_files::web_page_file_name, "web page", [&] { return web_page(shown); });
 }
 
 }  // namespace bulletin

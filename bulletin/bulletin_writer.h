@@ -1,7 +1,9 @@
 // The bulletin VZBG10.TXT: a head naming the game, then for each category a
 // titled list of its ten best players with their values. Its lines
-// (bulletin_lines.h) are also the text and columns of the colour bulletin
-// VZBG10.ANS (colour_bulletin.h).
+// (bulletin_lines.h), with the names' board codes taken out
+// (board_codes.h), are also the text and columns of the plain copy
+// VZBG10.ASC, the colour bulletin VZBG10.ANS (colour_bulletin.h) and the
+// web page VZBG10.HTM (web_page.h).
 #pragma once
 
 #include <cstdint>
@@ -42,18 +44,18 @@ std::string plain_text(const BulletinLines& lines);
 // each category 1 to 5 just before its section is composed.
 std::string bulletin_text(const PlayerTable& players, void (*on_section)(int category));
 
-// The bulletin files one run writes.
-enum class Bulletins {
-  plain,             // VZBG10.TXT
-  plain_and_colour,  // VZBG10.TXT, then VZBG10.ANS
+// The bulletin files one run writes besides VZBG10.TXT, in this order.
+struct Bulletins {
+  bool for_terminals = false;  // VZBG10.ASC, then VZBG10.ANS
+  bool web_page = false;       // VZBG10.HTM
 };
 
 // Writes the bulletin for the players to VZBG10.TXT, replacing the old one
 // only once the new one is complete, and shows each category's number as its
-// section is begun. With plain_and_colour, then writes VZBG10.ANS from the
-// same lines in the same way; when that fails, VZBG10.TXT stays the new one
-// and VZBG10.ANS the old one. A failure ends the program through
-// run_time_error.
+// section is begun. Then writes each other file asked for from the same
+// lines in the same way, in the order above; when one fails, the files
+// before it stay the new ones, it and those after it the old ones. A failure
+// ends the program through run_time_error.
 void write_bulletin(const PlayerTable& players, Bulletins bulletins);
 
 }  // namespace bulletin

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,8 +32,11 @@ enum class KeyInput { read, none };
 // presents the last screen and gives the terminal back as it was found.
 // Returns the exit status: 0, or the status the run was ended with. When a
 // request from outside (a signal, say) ended the run, the process ends the
-// way that request ends it instead of returning.
-int run(const std::function<void()>& program, KeyInput keys = KeyInput::read);
+// way that request ends it instead of returning. Each of notices is written
+// as a line on standard error once the terminal is given back (before the
+// reason of a run-time error), where a full screen does not hide it.
+int run(const std::function<void()>& program, KeyInput keys = KeyInput::read,
+        std::span<const std::string> notices = {});
 
 // The name the program was started under: the last part of its command
 // (argv[0]), for the lines it writes on standard error.

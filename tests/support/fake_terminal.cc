@@ -26,8 +26,6 @@ bool request_due() {
 
 }  // namespace
 
-bool is_help_switch(std::string_view argument) { return argument == "/?"; }  // as on Windows
-
 bool on_windows() { return false; }
 
 void fill_closed_standard_streams() {}  // the fake has no descriptors
