@@ -62,9 +62,15 @@ std::string contents_of(const char* file) {
   return text;
 }
 
-// The first field of the line whose third field is id in an account file
-// (/etc/passwd, /etc/group). Read directly, as a program linked statically
-// cannot load the system's name services.
+int give_acl(int fd, const std::string& acl) {
+  if (acl.empty()) return fremovexattr(fd, acl_attribute) == 0 || no_acl_here(errno) ? 0 : errno;
+  return fsetxattr(fd, acl_attribute, acl.data(), acl.size(), 0) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+// Read directly, as a program linked statically cannot load the system's
+// name services.
 std::string name_in(const char* file, std::uint32_t id) {
   std::string wanted = std::to_string(id);
   const std::string text = contents_of(file);
@@ -79,13 +85,6 @@ std::string name_in(const char* file, std::uint32_t id) {
   }
   return wanted;
 }
-
-int give_acl(int fd, const std::string& acl) {
-  if (acl.empty()) return fremovexattr(fd, acl_attribute) == 0 || no_acl_here(errno) ? 0 : errno;
-  return fsetxattr(fd, acl_attribute, acl.data(), acl.size(), 0) == 0 ? 0 : errno;
-}
-
-}  // namespace
 
 FileAccess access_of(int fd, const struct stat& st) {
   return {.known = true, .owner = st.st_uid, .group = st.st_gid, .mode = st.st_mode & 0777u, .acl = acl_of(fd)};
