@@ -31,7 +31,8 @@ std::string style_rules() {
   std::string rules;
   for (std::size_t c = 0; c < 16; ++c) {
     const auto colour = static_cast<console::Colour>(c);
-    if (in_palette(colour)) rules += "." + std::string(css_of(colour).css_class) + " { color: " + css_of(colour).rgb + "; }\n";
+    if (!in_palette(colour)) continue;
+    rules.append(".").append(css_of(colour).css_class).append(" { color: ").append(css_of(colour).rgb).append("; }\n");
   }
   return rules;
 }

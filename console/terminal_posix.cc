@@ -219,7 +219,9 @@ void fill_closed_standard_streams() {
 
 void open(bool raw_keys) {
   input_tty = isatty(input_fd) == 1;
-  output_tty = isatty(output_fd) == 1;
+  // A terminal that cannot show a screen (TERM=dumb) gets plain lines, as a
+  // file does.
+  output_tty = isatty(output_fd) == 1 && shows_full_screens(environment_value("TERM"));
   active_charset = terminal_charset(environment_value("TERM"), locale_name());
   colours_wanted = environment_value("NO_COLOR").empty();
   background_erase = console::erases_in_background(environment_value("TERM"));
