@@ -28,8 +28,9 @@
 # the ARM ones under qemu on the oldest cores they serve, run alone in an
 # empty folder with the test files and must write the expected files; the
 # packages must name their architecture and draw no error or warning from
-# lintian. Every archive and package must stay under 1 MB and every program
-# in them under 1.3 MB (tools/measure/release_sizes.sh, which prints them).
+# lintian. Every archive must stay under 1 MB and every program in the
+# archives and packages under 1.3 MB (tools/measure/release_sizes.sh, which
+# prints them).
 #
 #   scripts/release.sh [--check] [OUT_DIR]     (OUT_DIR defaults to dist)
 set -euo pipefail

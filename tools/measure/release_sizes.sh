@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The size of each release archive and package in DIST (as
 # scripts/release.sh makes them) and of each program in it, beside its
-# limit: an archive or package under 1 MB (1,000,000 bytes), a program
-# (stripped, as shipped) under 1.3 MB. Exits 1 when one is at or above its
-# limit, naming it on standard error; scripts/release.sh runs it on every
-# release.
+# limit: an archive (.tar.gz, .zip) under 1 MB (1,000,000 bytes), a program
+# (stripped, as shipped) under 1.3 MB; a package (.deb) is shown without a
+# limit of its own, as it carries the documents and their pictures too.
+# Exits 1 when one is at or above its limit, naming it on standard error;
+# scripts/release.sh runs it on every release.
 #
 #   tools/measure/release_sizes.sh [DIST]     (DIST defaults to dist)
 set -euo pipefail
@@ -23,11 +24,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 over=0
 
-# row LABEL WHAT BYTES LIMIT: one line of the table; a size at or above its
-# limit is named (WHAT) on standard error and fails the run.
+# row LABEL WHAT BYTES [LIMIT]: one line of the table; a size at or above
+# its limit is named (WHAT) on standard error and fails the run.
 row() {
-  printf '%-52s %11d %11d\n' "$1" "$3" "$4"
-  if [ "$3" -ge "$4" ]; then
+  printf '%-52s %11d %11s\n' "$1" "$3" "${4:--}"
+  if [ -n "${4:-}" ] && [ "$3" -ge "$4" ]; then
     echo "release_sizes.sh: $2 is $3 bytes, not under its limit of $4" >&2
     over=1
   fi
@@ -36,7 +37,9 @@ row() {
 printf '%-52s %11s %11s\n' "archive, and each program in it" bytes limit
 for archive in "${archives[@]}"; do
   name=$(basename "$archive")
-  row "$name" "$name" "$(stat -c %s "$archive")" $archive_limit
+  limit=$archive_limit
+  [[ $name != *.deb ]] || limit=""
+  row "$name" "$name" "$(stat -c %s "$archive")" $limit
   unpacked=$work/$name
   mkdir "$unpacked"
   case $name in
