@@ -15,6 +15,7 @@
 
 #include "console/terminal.h"
 #include "console/terminal_name.h"
+#include "game_files/end_signal.h"
 #include "game_files/error_numbers.h"
 
 namespace console::terminal {
@@ -60,11 +61,17 @@ void wake_up() {
   errno = saved_errno;
 }
 
-// Only records; the program notices at its next key read or write.
+// Only records; the program notices at its next key read or write, or at
+// the wait a file step or a write is in, which is not made again.
 void on_ending_signal(int sig) {
   ending_signal = sig;
+  game_files::end_signal_came = 1;
   wake_up();
 }
+
+// Whether a write that a signal interrupted is made again: not once a
+// signal that ends the run has come.
+bool write_again(int err) { return err == EINTR && game_files::end_signal_came == 0; }
 void on_resize(int) {
   redraw_requested = 1;
   wake_up();
@@ -229,6 +236,7 @@ void open(bool raw_keys) {
   in_pos = in_len = 0;
   ending_signal = 0;
   stop_signal = 0;
+  game_files::end_signal_came = 0;
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   install_handlers();
   if (raw_keys && input_tty && tcgetattr(input_fd, &saved_mode) == 0) {
@@ -279,7 +287,7 @@ int write_all(std::string_view bytes) {
   while (left > 0) {
     ssize_t n = ::write(output_fd, p, left);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (write_again(errno)) continue;
       return errno == ENOSPC || errno == EDQUOT ? game_files::error::short_write : errno;
     }
     p += n;
@@ -294,7 +302,7 @@ void write_error_line(std::string_view line) {
   std::size_t left = text.size();
   while (left > 0) {
     ssize_t n = ::write(2, p, left);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && write_again(errno)) continue;
     if (n <= 0) return;
     p += n;
     left -= static_cast<std::size_t>(n);

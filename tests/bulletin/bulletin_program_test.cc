@@ -259,6 +259,7 @@ TEST(BulletinProgram, ReportsABulletinItCannotCreateBeforeAnyCategory) {
 }
 
 TEST(BulletinProgram, ReadsAPlayerFileItMayNotWrite) {
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
   TempFolder folder;
   // Run as an ordinary user, since root may write any file.
   std::filesystem::permissions(folder.path, std::filesystem::perms::all);
