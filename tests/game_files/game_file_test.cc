@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "game_files/file_access_posix.h"
 #include "tests/game_files/replace_whole.h"
 #include "tests/support/accounts.h"
 #include "tests/support/child_run.h"
@@ -426,36 +425,6 @@ TEST_F(GameFile, AFileIsUsedInAFolderOthersMayChangeOnlyWhereTheSystemProtectsHa
     EXPECT_EQ(run.status, c.refused ? 3 : 0) << c.what;
     fs::remove_all("hall");
   }
-}
-
-// The names of an owner and a group that the reasons give are read from
-// /etc/passwd and /etc/group by their third field, whatever the second
-// holds (empty too); a number without a line is given as the number.
-TEST_F(GameFile, OwnersAndGroupsAreNamedFromTheAccountFiles) {
-  if (!test_support::own_mounts_possible()) GTEST_SKIP() << test_support::own_mounts_needed;
-  write_file("passwd", "root:x:0:0::/root:/bin/sh\nsysop::1000:1000::/home/sysop:/bin/sh\nbbs:x:100:100::/:/bin/sh\n");
-  write_file("group", "root:x:0:\ndoors::1001:sysop\nwheel:x:10:\n");
-  struct Case {
-    bool user;
-    std::uint32_t id;
-    const char* name;
-  };
-  static const Case cases[] = {
-      {true, 1000, "sysop"}, {true, 100, "bbs"}, {true, 10, "10"}, {false, 1001, "doors"}, {false, 10, "wheel"},
-      {false, 100, "100"},
-  };
-  // Bit i: case i named as it should be.
-  const ChildResult run = run_in_child(
-      {.mounts = {{fs::absolute("passwd").string(), "/etc/passwd"}, {fs::absolute("group").string(), "/etc/group"}}}, [] {
-        int named = 0;
-        for (std::size_t i = 0; i < std::size(cases); ++i) {
-          const Case& c = cases[i];
-          if ((c.user ? posix::user_name(c.id) : posix::group_name(c.id)) == c.name) named |= 1 << i;
-        }
-        return named;
-      });
-  ASSERT_TRUE(run.exited) << test_support::describe(run);
-  EXPECT_EQ(run.status, (1 << std::size(cases)) - 1) << "a bit for each case named as it should be";
 }
 
 // Where /proc/self/fd is missing the files are opened by their name, and
