@@ -129,10 +129,6 @@ BulletinLine place_bulletin_line(std::int16_t place, std::string_view name, std:
   return line;
 }
 
-LineText place_line(std::int16_t place, std::string_view name, std::int64_t value) {
-  return place_bulletin_line(place, name, value).text;
-}
-
 BulletinLines bulletin_lines(const PlayerTable& players, void (*on_section)(int category)) {
   BulletinLines lines;
   std::size_t at = 0;
@@ -159,10 +155,6 @@ std::string plain_text(const BulletinLines& lines) {
     text += line_end;
   }
   return text;
-}
-
-std::string bulletin_text(const PlayerTable& players, void (*on_section)(int category)) {
-  return plain_text(bulletin_lines(players, on_section));
 }
 
 void write_bulletin(const PlayerTable& players, Bulletins bulletins) {

@@ -28,8 +28,6 @@ NumberText number_text(std::int64_t n);
 // The line for place 1 to 10: the place right-aligned in two columns, ")",
 // the name and dots up to column 30, a blank and the value.
 BulletinLine place_bulletin_line(std::int16_t place, std::string_view name, std::int64_t value);
-// Its text alone.
-LineText place_line(std::int16_t place, std::string_view name, std::int64_t value);
 
 // The bulletin's 69 lines for the players. Calls on_section with each
 // category 1 to 5 just before its section is composed.
@@ -37,10 +35,6 @@ BulletinLines bulletin_lines(const PlayerTable& players, void (*on_section)(int 
 
 // The lines as the plain bulletin holds them, every one ended by CR LF.
 std::string plain_text(const BulletinLines& lines);
-
-// The whole bulletin text, every line ended by CR LF. Calls on_section with
-// each category 1 to 5 just before its section is composed.
-std::string bulletin_text(const PlayerTable& players, void (*on_section)(int category));
 
 // The bulletin files one run writes.
 enum class Bulletins {

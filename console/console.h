@@ -82,9 +82,4 @@ std::string printable(std::string_view text);
 // The screen model as the program has drawn it so far.
 const Screen& screen();
 
-// Tests: called with the screen model at every read_key, before the key is
-// taken, so a test can see each screen the program waits on.
-using KeyWaitObserver = void (*)(const Screen&);
-void set_key_wait_observer(KeyWaitObserver observer);
-
 }  // namespace console

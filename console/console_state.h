@@ -19,7 +19,6 @@ struct ConsoleState {
   std::string reason;            // of the run-time error that ended the run
   bool present_each_write = false;  // no keys are awaited: each write goes out at once
   bool ending = false;           // the run is ending; no more checks
-  KeyWaitObserver observer = nullptr;
 };
 
 extern ConsoleState state;

@@ -1,13 +1,16 @@
 #include "console/console_state.h"
-#include "console/key_input.h"
 #include "console/pc_keys.h"
 #include "console/terminal.h"
 
 namespace console {
 
-namespace detail {
-
 namespace {
+
+using detail::break_program;
+using detail::check_end_requests;
+using detail::output_failed;
+using detail::present;
+using detail::state;
 
 Key dequeue() { return state.queue.keys[state.queue_pos++]; }
 
@@ -37,7 +40,7 @@ void fill_queue() {
 
 }  // namespace
 
-unsigned char next_key() {
+unsigned char read_key() {
   check_end_requests();
   if (state.scan_code >= 0) {
     auto code = static_cast<unsigned char>(state.scan_code);
@@ -56,13 +59,6 @@ unsigned char next_key() {
   // key itself still counts (at a menu prompt it is no choice).
   if (k.code == key::ctrl_l) state.view.valid = false;
   return k.code;
-}
-
-}  // namespace detail
-
-unsigned char read_key() {
-  if (detail::state.observer != nullptr) detail::state.observer(detail::state.screen);
-  return detail::next_key();
 }
 
 }  // namespace console

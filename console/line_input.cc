@@ -1,5 +1,4 @@
 #include "console/console_state.h"
-#include "console/key_input.h"
 #include "console/pc_keys.h"
 #include "console/whole_number.h"
 #include "game_files/error_numbers.h"
@@ -8,7 +7,6 @@ namespace console {
 
 namespace {
 
-using detail::next_key;
 using detail::state;
 
 // The most characters a typed line holds.
@@ -26,9 +24,9 @@ void rub_out(std::string& line) {
 std::string read_line(int n, bool masked) {
   std::string line;
   for (;;) {
-    unsigned char k = next_key();
+    unsigned char k = read_key();
     if (k == 0) {  // a key without a character: both halves are passed over
-      next_key();
+      read_key();
       continue;
     }
     if (ends_line(k)) break;

@@ -114,6 +114,4 @@ void write_line_unchecked(std::string_view s) {
 
 const Screen& screen() { return state.screen; }
 
-void set_key_wait_observer(KeyWaitObserver observer) { state.observer = observer; }
-
 }  // namespace console

@@ -15,7 +15,7 @@ std::string padded(const std::string& text, bool right_aligned, std::int16_t wid
 }
 
 std::string place(std::int16_t p, const std::string& name, std::int64_t value) {
-  return std::string(bulletin::text_of(bulletin::place_line(p, name, value)));
+  return std::string(bulletin::text_of(bulletin::place_bulletin_line(p, name, value).text));
 }
 
 PlayerStats player(const std::string& name, std::int32_t experience) {
@@ -131,7 +131,7 @@ TEST(BulletinText, WritesTheHeadAndTheWorkedExampleSection) {
   players[0] = player("Ann", 915);
   players[1] = player("Bob", 407);
   players[2] = player("Cy", 98);
-  const std::vector<std::string> lines = lines_of(bulletin::bulletin_text(players, ignore_section));
+  const std::vector<std::string> lines = lines_of(bulletin::plain_text(bulletin::bulletin_lines(players, ignore_section)));
   ASSERT_EQ(lines.size(), 69u);
   const std::vector<std::string> head_and_first_section = {
       "\f",
@@ -164,7 +164,7 @@ TEST(BulletinText, WritesTheHeadAndTheWorkedExampleSection) {
 
 TEST(BulletinText, TitlesEachSectionWithItsUnderline) {
   const PlayerTable players{};
-  const std::vector<std::string> lines = lines_of(bulletin::bulletin_text(players, ignore_section));
+  const std::vector<std::string> lines = lines_of(bulletin::plain_text(bulletin::bulletin_lines(players, ignore_section)));
   ASSERT_EQ(lines.size(), 69u);
   const std::vector<std::string> titles = {"Experience Points", "Level", "Total Water Crystals",
                                            "Maximum Hit Points", "Total Kills"};
@@ -178,7 +178,7 @@ TEST(BulletinText, TitlesEachSectionWithItsUnderline) {
 
 TEST(BulletinText, OfOnlyEmptySlotsHas69LinesAnd1941Bytes) {
   const PlayerTable players{};
-  const std::string text = bulletin::bulletin_text(players, ignore_section);
+  const std::string text = bulletin::plain_text(bulletin::bulletin_lines(players, ignore_section));
   EXPECT_EQ(text.size(), 1941u);
   const std::vector<std::string> lines = lines_of(text);
   ASSERT_EQ(lines.size(), 69u);
@@ -194,7 +194,7 @@ TEST(BulletinText, CutsALongStoredNameToTwentyCharactersOnTheLine) {
   PlayerTable players{};
   players[0].name = bulletin::short_string<bulletin::name_max>("Abcdefghijklmnopqrstuvwxy");
   players[0].kills = 3;
-  const std::vector<std::string> lines = lines_of(bulletin::bulletin_text(players, ignore_section));
+  const std::vector<std::string> lines = lines_of(bulletin::plain_text(bulletin::bulletin_lines(players, ignore_section)));
   ASSERT_EQ(lines.size(), 69u);
   EXPECT_EQ(lines[59], " 1) Abcdefghijklmnopqrst ..... 3");
 }
@@ -214,7 +214,7 @@ TEST(BulletinText, WritesAControlByteAsABlankAtEitherEndOfAName) {
     PlayerTable players{};
     players[0].name = bulletin::short_string<bulletin::name_max>(c.name);
     players[0].experience = 7;
-    const std::vector<std::string> lines = lines_of(bulletin::bulletin_text(players, ignore_section));
+    const std::vector<std::string> lines = lines_of(bulletin::plain_text(bulletin::bulletin_lines(players, ignore_section)));
     ASSERT_EQ(lines.size(), 69u);
     EXPECT_EQ(lines[7], c.line) << c.name.size() << " characters";
   }
@@ -231,7 +231,7 @@ TEST(BulletinText, WritesEachControlByteOfANameAsABlank) {
     PlayerTable players{};
     players[0].name = bulletin::short_string<bulletin::name_max>(std::string("Ab") + static_cast<char>(ch) + "cd");
     players[0].experience = 7;
-    const std::string text = bulletin::bulletin_text(players, ignore_section);
+    const std::string text = bulletin::plain_text(bulletin::bulletin_lines(players, ignore_section));
     const std::vector<std::string> lines = lines_of(text);
     ASSERT_EQ(lines.size(), 69u);
     EXPECT_EQ(lines[7], " 1) Ab cd .................... 7");
@@ -244,7 +244,7 @@ TEST(BulletinText, WritesEachControlByteOfANameAsABlank) {
 TEST(BulletinText, AnnouncesEachCategoryInOrder) {
   sections_seen.clear();
   const PlayerTable players{};
-  bulletin::bulletin_text(players, record_section);
+  bulletin::bulletin_lines(players, record_section);
   EXPECT_EQ(sections_seen, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 

@@ -62,7 +62,7 @@ TEST(PlaceBulletinLine, MarksEachPartWhereItBegins) {
     expected.emplace_back(30, Part::figure);
     EXPECT_EQ(marks, expected);
     EXPECT_EQ(std::string(bulletin::text_of(line.text)),
-              std::string(bulletin::text_of(bulletin::place_line(3, std::string(n, 'n'), 12))));
+              std::string(bulletin::text_of(bulletin::place_bulletin_line(3, std::string(n, 'n'), 12).text)));
   }
 }
 
@@ -103,7 +103,7 @@ TEST(ColourText, IsThePlainTextWithTheStartInPlaceOfTheFormFeed) {
   const std::regex sgr("\x1b\\[0;(1;)?3[0-7];40m");
   const std::string plain = std::regex_replace(body, sgr, "");
   EXPECT_EQ(plain.find('\x1b'), std::string::npos) << "a sequence other than SGR";
-  std::string expected = bulletin::bulletin_text(players, ignore_section);
+  std::string expected = bulletin::plain_text(bulletin::bulletin_lines(players, ignore_section));
   ASSERT_TRUE(expected.starts_with("\f"));
   EXPECT_EQ(plain, expected.substr(1));
 }

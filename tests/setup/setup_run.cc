@@ -26,23 +26,11 @@ namespace setup_test {
 
 const std::string sample_file = test_support::sample_config_file();
 
-namespace {
-
-std::vector<console::Screen>* waits = nullptr;
-
-void keep_screen(const console::Screen& s) { waits->push_back(s); }
-
-}  // namespace
-
 SetupRun run_with_keys(const std::string& keys, const std::function<void()>& body) {
   SetupRun run;
-  fake_terminal::set({.keys = keys});
-  waits = &run.waits;
-  run.status = console::run([&] {
-    console::set_key_wait_observer(keep_screen);
-    body();
-  });
-  console::set_key_wait_observer(nullptr);
+  fake_terminal::set({.keys = keys, .keep_waits = true});
+  run.status = console::run(body);
+  run.waits = fake_terminal::waits();
   run.last = console::screen();
   return run;
 }

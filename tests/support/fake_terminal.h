@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/screen.h"
 #include "console/terminal.h"
 
 namespace fake_terminal {
@@ -39,6 +40,8 @@ struct Settings {
   std::vector<Resize> resizes{};  // in the order of their `after`
   // Called with the bytes of each write as it happens.
   std::function<void(std::string_view)> on_write{};
+  // Keep the screen model at each wait for keys (waits()).
+  bool keep_waits = false;
 };
 
 // Used by the next run of the console.
@@ -48,6 +51,9 @@ void set(const Settings& settings);
 const std::string& output();
 // The lines written on standard error since set.
 const std::string& error_output();
+// With keep_waits: the screen model each time the program waited for keys
+// since set, in order, the last wait (at the input's end) too.
+const std::vector<console::Screen>& waits();
 // How many bytes of the keys the program has read so far.
 std::size_t keys_read();
 // Whether the terminal was given back (close called after the last open).
