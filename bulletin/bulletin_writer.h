@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "bulletin/bulletin_lines.h"
-#include "bulletin/player_file.h"
 #include "bulletin/ranking.h"
 #include "bulletin/short_string.h"
 
@@ -29,12 +29,11 @@ NumberText number_text(std::int64_t n);
 // the name and dots up to column 30, a blank and the value.
 BulletinLine place_bulletin_line(std::int16_t place, std::string_view name, std::int64_t value);
 
-// The bulletin's 69 lines for the players. Calls on_section with each
-// category 1 to 5 just before its section is composed.
-BulletinLines bulletin_lines(const PlayerTable& players, void (*on_section)(int category));
+// The bulletin's 69 lines for the players' rankings.
+BulletinLines bulletin_lines(const Rankings& rankings);
 
 // The lines as the plain bulletin holds them, every one ended by CR LF.
-std::string plain_text(const BulletinLines& lines);
+std::string plain_text(std::span<const BulletinLine> lines);
 
 // The bulletin files one run writes.
 enum class Bulletins {
@@ -42,12 +41,11 @@ enum class Bulletins {
   plain_and_colour,  // VZBG10.TXT, then VZBG10.ANS
 };
 
-// Writes the bulletin for the players to VZBG10.TXT, replacing the old one
-// only once the new one is complete, and shows each category's number as its
-// section is begun. With plain_and_colour, then writes VZBG10.ANS from the
-// same lines in the same way; when that fails, VZBG10.TXT stays the new one
-// and VZBG10.ANS the old one. A failure ends the program through
-// run_time_error.
-void write_bulletin(const PlayerTable& players, Bulletins bulletins);
+// Writes the lines to VZBG10.TXT, replacing the old one only once the new
+// one is complete, and shows each category's number as its section is
+// written. With plain_and_colour, then writes VZBG10.ANS from the same lines
+// in the same way; when that fails, VZBG10.TXT stays the new one and
+// VZBG10.ANS the old one. A failure ends the program through run_time_error.
+void write_bulletin(const BulletinLines& lines, Bulletins bulletins);
 
 }  // namespace bulletin

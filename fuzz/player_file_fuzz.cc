@@ -201,12 +201,6 @@ void check_colour_bulletin(std::string_view colour, std::string_view plain) {
     fuzz::fail("the colour bulletin's text differs from the plain bulletin's");
 }
 
-int sections_seen = 0;
-void count_section(int category) {
-  if (category != sections_seen + 1) fuzz::fail("section %d begun after section %d", category, sections_seen);
-  sections_seen = category;
-}
-
 // Records 1 to 199 from bytes, repeating them when there are too few.
 PlayerTable table_from(const std::uint8_t* data, std::size_t size, std::size_t first_byte, bool repeat) {
   PlayerTable players;
@@ -224,9 +218,7 @@ PlayerTable table_from(const std::uint8_t* data, std::size_t size, std::size_t f
 
 void check_in_memory(const std::uint8_t* data, std::size_t size) {
   const PlayerTable players = table_from(data, size, 0, true);
-  sections_seen = 0;
-  const bulletin::BulletinLines lines = bulletin::bulletin_lines(players, count_section);
-  if (sections_seen != 5) fuzz::fail("only %d sections were begun", sections_seen);
+  const bulletin::BulletinLines lines = bulletin::bulletin_lines(bulletin::rank_players(players));
   const std::string text = bulletin::plain_text(lines);
   check_bulletin(text, players);
   check_colour_bulletin(bulletin::colour_text(lines), text);
@@ -254,7 +246,7 @@ void check_through_files(const std::uint8_t* data, std::size_t size) {
     fuzz::fail("the run left other files than USERFILE.VZ and the bulletin%s", colour ? "s" : "");
   const PlayerTable players = table_from(data, size, record_size, false);
   check_bulletin(*written, players);
-  const bulletin::BulletinLines lines = bulletin::bulletin_lines(players, [](int) {});
+  const bulletin::BulletinLines lines = bulletin::bulletin_lines(bulletin::rank_players(players));
   if (*written != bulletin::plain_text(lines))
     fuzz::fail("VZBG10.TXT differs from the bulletin text of records 1 to 199");
   if (!colour) return;

@@ -14,8 +14,6 @@ using bulletin::Part;
 using bulletin::PlayerTable;
 using console::Colour;
 
-void ignore_section(int) {}
-
 PlayerTable worked_example() {
   PlayerTable players{};
   const char* const names[] = {"Ann", "Bob", "Cy"};
@@ -67,7 +65,7 @@ TEST(PlaceBulletinLine, MarksEachPartWhereItBegins) {
 }
 
 TEST(ColourText, ColoursThePlainLinesOnlyWhereTheColourChanges) {
-  const bulletin::BulletinLines lines = bulletin::bulletin_lines(worked_example(), ignore_section);
+  const bulletin::BulletinLines lines = bulletin::bulletin_lines(bulletin::rank_players(worked_example()));
   const std::string text = bulletin::colour_text(lines);
   const std::string light_red = "\x1b[0;1;31;40m", light_cyan = "\x1b[0;1;36;40m", light_blue = "\x1b[0;1;34;40m",
                     white = "\x1b[0;1;37;40m";
@@ -92,7 +90,7 @@ TEST(ColourText, ColoursThePlainLinesOnlyWhereTheColourChanges) {
 // the same text at the same columns, and no control byte but ESC, CR and LF.
 TEST(ColourText, IsThePlainTextWithTheStartInPlaceOfTheFormFeed) {
   const PlayerTable players = worked_example();
-  const std::string text = bulletin::colour_text(bulletin::bulletin_lines(players, ignore_section));
+  const std::string text = bulletin::colour_text(bulletin::bulletin_lines(bulletin::rank_players(players)));
   ASSERT_TRUE(text.starts_with("\x1b[2J\x1b[H\r\n"));
   ASSERT_TRUE(text.ends_with("\r\n\x1b[0m"));
   const std::string body = text.substr(7, text.size() - 7 - 4);
@@ -103,7 +101,7 @@ TEST(ColourText, IsThePlainTextWithTheStartInPlaceOfTheFormFeed) {
   const std::regex sgr("\x1b\\[0;(1;)?3[0-7];40m");
   const std::string plain = std::regex_replace(body, sgr, "");
   EXPECT_EQ(plain.find('\x1b'), std::string::npos) << "a sequence other than SGR";
-  std::string expected = bulletin::plain_text(bulletin::bulletin_lines(players, ignore_section));
+  std::string expected = bulletin::plain_text(bulletin::bulletin_lines(bulletin::rank_players(players)));
   ASSERT_TRUE(expected.starts_with("\f"));
   EXPECT_EQ(plain, expected.substr(1));
 }
