@@ -6,20 +6,17 @@
 namespace console {
 namespace {
 
-constexpr std::size_t width = 79;   // the usage fits a terminal of 80 columns
-constexpr std::size_t indent = 9;   // "  other  ": the status column
-
 std::string wrapped(std::string_view head, std::string_view meaning) {
   std::string text(head);
-  text.resize(indent, ' ');
+  text.resize(usage_status_indent, ' ');
   std::size_t line_start = 0;
   std::istringstream words{std::string(meaning)};
   bool first = true;
   for (std::string word; words >> word; first = false) {
-    if (!first && text.size() - line_start + 1 + word.size() > width) {
+    if (!first && text.size() - line_start + 1 + word.size() > status_text_width) {
       text += "\n";
       line_start = text.size();
-      text.append(indent, ' ');
+      text.append(usage_status_indent, ' ');
     } else if (!first) {
       text += ' ';
     }

@@ -7,11 +7,20 @@
 // string pieces with no double quote, backslash, brace or semicolon.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace console {
+
+// The one table of the widths the lists of statuses wrap to: the usage's
+// here, and cmake/exit_statuses.cmake reads them all for the manual pages
+// and the Windows ZIP's texts (tests/console/exit_status_test.cc holds its
+// wrapping of the usage to this file's).
+inline constexpr std::size_t status_text_width = 79;    // no line passes column 79
+inline constexpr std::size_t usage_status_indent = 9;   // "  other  ": the usage's status column
+inline constexpr std::size_t zip_status_indent = 14;    // "  32    0x20  ": the ZIP texts' status column
 
 struct ExitStatus {
   const char* posix;    // the status on Linux, "other" for the system's error numbers, "" where there is none

@@ -23,38 +23,43 @@ namespace {
 
 constexpr int input_fd = 0;
 constexpr int output_fd = 1;
-bool input_tty = false;
-bool output_tty = false;
-Charset active_charset = Charset::ascii;
-bool colours_wanted = true;
-bool background_erase = false;
-bool mode_saved = false;
-termios saved_mode;
-
-unsigned char in_buffer[4096];
-ssize_t in_pos = 0;
-ssize_t in_len = 0;
-
-// Signal handlers write a byte here, so a wait that began just before the
-// signal came still wakes up.
-int wake_pipe[2] = {-1, -1};
-
 // Results of read_byte other than a byte.
 constexpr int timed_out = -1;
 constexpr int end_of_input = -2;
 constexpr int interrupted = -3;  // a signal came
 
-KeyDecoder decoder;  // for input that is a terminal
+// Everything the terminal keeps between calls, in one record.
+struct TerminalState {
+  bool input_tty = false;
+  bool output_tty = false;
+  Charset active_charset = Charset::ascii;
+  bool colours_wanted = true;
+  bool background_erase = false;
+  bool mode_saved = false;
+  termios saved_mode{};
 
-volatile std::sig_atomic_t ending_signal = 0;
-int stop_signal = 0;  // the signal that take_end_request gave as a stop
-volatile std::sig_atomic_t redraw_requested = 0;
-volatile std::sig_atomic_t resumed = 0;
+  unsigned char in_buffer[4096]{};
+  ssize_t in_pos = 0;
+  ssize_t in_len = 0;
+
+  // Signal handlers write a byte here, so a wait that began just before the
+  // signal came still wakes up.
+  int wake_pipe[2] = {-1, -1};
+
+  KeyDecoder decoder;  // for input that is a terminal
+
+  volatile std::sig_atomic_t ending_signal = 0;
+  int stop_signal = 0;  // the signal that take_end_request gave as a stop
+  volatile std::sig_atomic_t redraw_requested = 0;
+  volatile std::sig_atomic_t resumed = 0;
+};
+
+TerminalState state;
 
 void wake_up() {
   int saved_errno = errno;
-  if (wake_pipe[1] >= 0) {
-    ssize_t ignored = ::write(wake_pipe[1], "", 1);
+  if (state.wake_pipe[1] >= 0) {
+    ssize_t ignored = ::write(state.wake_pipe[1], "", 1);
     (void)ignored;
   }
   errno = saved_errno;
@@ -62,30 +67,30 @@ void wake_up() {
 
 // Only records; the program notices at its next key read or write.
 void on_ending_signal(int sig) {
-  ending_signal = sig;
+  state.ending_signal = sig;
   wake_up();
 }
 void on_resize(int) {
-  redraw_requested = 1;
+  state.redraw_requested = 1;
   wake_up();
 }
 void on_continue(int) {
-  redraw_requested = 1;
-  resumed = 1;
+  state.redraw_requested = 1;
+  state.resumed = 1;
   wake_up();
 }
 
 void drain_wake_pipe() {
   char bytes[64];
-  while (::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  while (::read(state.wake_pipe[0], bytes, sizeof bytes) > 0) {
   }
 }
 
 // A fatal signal: give the terminal back at once, then die of the signal.
 void on_fatal_signal(int sig) {
   int saved_errno = errno;
-  if (mode_saved) tcsetattr(input_fd, TCSAFLUSH, &saved_mode);
-  if (output_tty) {
+  if (state.mode_saved) tcsetattr(input_fd, TCSAFLUSH, &state.saved_mode);
+  if (state.output_tty) {
     static const char reset[] = "\x1b[0m\x1b[?25h\r\n";
     ssize_t ignored = ::write(output_fd, reset, sizeof reset - 1);
     (void)ignored;
@@ -96,7 +101,7 @@ void on_fatal_signal(int sig) {
 }
 
 void set_raw_mode() {
-  termios raw = saved_mode;
+  termios raw = state.saved_mode;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT);  // no SIGINT on a break condition
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL);   // Enter stays CR
   raw.c_iflag &= ~static_cast<tcflag_t>(INPCK);   // no parity checking
@@ -152,26 +157,26 @@ void install_handlers() {
 
 // The next input byte, waiting at most timeout_ms (negative: no limit).
 int read_byte(int timeout_ms) {
-  if (resumed != 0) {  // the shell may have reset the mode while we were stopped
-    resumed = 0;
-    if (mode_saved) set_raw_mode();
+  if (state.resumed != 0) {  // the shell may have reset the mode while we were stopped
+    state.resumed = 0;
+    if (state.mode_saved) set_raw_mode();
   }
-  if (in_pos < in_len) return in_buffer[in_pos++];
-  if (ending_signal != 0) return interrupted;
-  pollfd p[2] = {{input_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-  int ready = poll(p, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+  if (state.in_pos < state.in_len) return state.in_buffer[state.in_pos++];
+  if (state.ending_signal != 0) return interrupted;
+  pollfd p[2] = {{input_fd, POLLIN, 0}, {state.wake_pipe[0], POLLIN, 0}};
+  int ready = poll(p, state.wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
   if (ready < 0) return errno == EINTR ? interrupted : end_of_input;
   if (ready == 0) return timed_out;
   if (p[1].revents != 0) {
     drain_wake_pipe();
     return interrupted;
   }
-  ssize_t n = ::read(input_fd, in_buffer, sizeof in_buffer);
+  ssize_t n = ::read(input_fd, state.in_buffer, sizeof state.in_buffer);
   if (n < 0 && errno == EINTR) return interrupted;
   if (n <= 0) return end_of_input;  // end of file, or the terminal is gone (EIO)
-  in_pos = 0;
-  in_len = n;
-  return in_buffer[in_pos++];
+  state.in_pos = 0;
+  state.in_len = n;
+  return state.in_buffer[state.in_pos++];
 }
 
 // The locale's name: the first of LC_ALL, LC_CTYPE and LANG that is set, as
@@ -199,8 +204,8 @@ std::chrono::milliseconds now() {
 // How long to wait for a byte: no limit, or until a partly read sequence
 // must be settled.
 int wait_time_ms() {
-  if (!decoder_pending(decoder)) return -1;
-  auto left = decoder_deadline(decoder) - now();
+  if (!decoder_pending(state.decoder)) return -1;
+  auto left = decoder_deadline(state.decoder) - now();
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
 }
 
@@ -220,32 +225,32 @@ void fill_closed_standard_streams() {
 }
 
 void open(bool raw_keys) {
-  input_tty = isatty(input_fd) == 1;
-  output_tty = isatty(output_fd) == 1;
-  active_charset = terminal_charset(environment_value("TERM"), locale_name());
-  colours_wanted = environment_value("NO_COLOR").empty();
-  background_erase = console::erases_in_background(environment_value("TERM"));
-  decoder = key_decoder_for(active_charset);
-  in_pos = in_len = 0;
-  ending_signal = 0;
-  stop_signal = 0;
-  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+  state.input_tty = isatty(input_fd) == 1;
+  state.output_tty = isatty(output_fd) == 1;
+  state.active_charset = terminal_charset(environment_value("TERM"), locale_name());
+  state.colours_wanted = environment_value("NO_COLOR").empty();
+  state.background_erase = console::erases_in_background(environment_value("TERM"));
+  state.decoder = key_decoder_for(state.active_charset);
+  state.in_pos = state.in_len = 0;
+  state.ending_signal = 0;
+  state.stop_signal = 0;
+  if (state.wake_pipe[0] < 0 && pipe2(state.wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) state.wake_pipe[0] = state.wake_pipe[1] = -1;
   install_handlers();
-  if (raw_keys && input_tty && tcgetattr(input_fd, &saved_mode) == 0) {
-    mode_saved = true;
+  if (raw_keys && state.input_tty && tcgetattr(input_fd, &state.saved_mode) == 0) {
+    state.mode_saved = true;
     set_raw_mode();
   }
 }
 
 void close() {
-  if (mode_saved) tcsetattr(input_fd, TCSAFLUSH, &saved_mode);
-  mode_saved = false;
+  if (state.mode_saved) tcsetattr(input_fd, TCSAFLUSH, &state.saved_mode);
+  state.mode_saved = false;
 }
 
-bool output_is_terminal() { return output_tty; }
-Charset charset() { return active_charset; }
-bool colours() { return colours_wanted; }
-bool erases_in_background() { return background_erase; }
+bool output_is_terminal() { return state.output_tty; }
+Charset charset() { return state.active_charset; }
+bool colours() { return state.colours_wanted; }
+bool erases_in_background() { return state.background_erase; }
 
 std::string screenless_terminal() {
   const std::string_view term = environment_value("TERM");
@@ -254,7 +259,7 @@ std::string screenless_terminal() {
 }
 
 bool keys_pending() {
-  if (in_pos < in_len || decoder_pending(decoder)) return true;
+  if (state.in_pos < state.in_len || decoder_pending(state.decoder)) return true;
   pollfd p{input_fd, POLLIN, 0};
   return poll(&p, 1, 0) > 0;
 }
@@ -265,9 +270,9 @@ Wait read_keys(DecodedKeys& keys) {
   if (byte == interrupted) return Wait::interrupted;
   if (byte == end_of_input) return Wait::end_of_input;
   if (byte == timed_out)
-    keys = decode_timeout(decoder, now());
-  else if (input_tty)
-    keys = decode_byte(decoder, static_cast<unsigned char>(byte), now());
+    keys = decode_timeout(state.decoder, now());
+  else if (state.input_tty)
+    keys = decode_byte(state.decoder, static_cast<unsigned char>(byte), now());
   else
     keys = DecodedKeys{{Key{static_cast<unsigned char>(byte), false}}, 1};
   return Wait::keys;
@@ -318,25 +323,25 @@ void size(int& columns, int& rows) {
 }
 
 bool take_redraw_request() {
-  if (redraw_requested == 0) return false;
-  redraw_requested = 0;
+  if (state.redraw_requested == 0) return false;
+  state.redraw_requested = 0;
   return true;
 }
 
 EndRequest take_end_request() {
-  int sig = ending_signal;
-  ending_signal = 0;
+  int sig = state.ending_signal;
+  state.ending_signal = 0;
   if (sig == 0) return EndRequest::none;
   if (sig == SIGINT) return EndRequest::break_key;
-  stop_signal = sig;
+  state.stop_signal = sig;
   return EndRequest::stop;
 }
 
-int stop_status() { return 128 + stop_signal; }
+int stop_status() { return 128 + state.stop_signal; }
 
 void end_as_requested() {
   // A signal that came after the last check still ends the run as itself.
-  int sig = stop_signal != 0 ? stop_signal : ending_signal != SIGINT ? ending_signal : 0;
+  int sig = state.stop_signal != 0 ? state.stop_signal : state.ending_signal != SIGINT ? state.ending_signal : 0;
   if (sig == 0) return;
   std::signal(sig, SIG_DFL);
   std::raise(sig);

@@ -25,34 +25,39 @@ namespace console::terminal {
 
 namespace {
 
-HANDLE input = nullptr;   // the standard handles, nullptr when there are none
-HANDLE output = nullptr;
-bool input_console = false;
-bool output_console = false;  // the output is a console (drawn on or not)
-HANDLE own_buffer = nullptr;  // the screen buffer drawn on, active while open
-bool drawing = false;
-CellView drawn;  // what the own buffer's window shows
+// Everything the terminal keeps between calls, in one record.
+struct TerminalState {
+  HANDLE input = nullptr;  // the standard handles, nullptr when there are none
+  HANDLE output = nullptr;
+  bool input_console = false;
+  bool output_console = false;  // the output is a console (drawn on or not)
+  HANDLE own_buffer = nullptr;  // the screen buffer drawn on, active while open
+  bool drawing = false;
+  CellView drawn;  // what the own buffer's window shows
 
-DWORD saved_input_mode = 0;
-bool input_mode_saved = false;
-CONSOLE_CURSOR_INFO saved_cursor{};
-bool cursor_saved = false;
+  DWORD saved_input_mode = 0;
+  bool input_mode_saved = false;
+  CONSOLE_CURSOR_INFO saved_cursor{};
+  bool cursor_saved = false;
 
-HANDLE wake_event = nullptr;      // set by the console handler: a request came
-HANDLE restored_event = nullptr;  // set once the console is given back
-HANDLE main_thread = nullptr;     // whose waiting read the handler cancels
+  HANDLE wake_event = nullptr;      // set by the console handler: a request came
+  HANDLE restored_event = nullptr;  // set once the console is given back
+  HANDLE main_thread = nullptr;     // whose waiting read the handler cancels
 
-// Requests from the console handler, taken by take_end_request.
-volatile LONG break_requested = 0;
-volatile LONG closing = 0;  // the window is closed, or the user logs off or the system shuts down
-bool redraw_requested = false;
-bool last_was_cr = false;  // plain output: the last byte written was CR
+  // Requests from the console handler, taken by take_end_request.
+  volatile LONG break_requested = 0;
+  volatile LONG closing = 0;  // the window is closed, or the user logs off or the system shuts down
+  bool redraw_requested = false;
+  bool last_was_cr = false;  // plain output: the last byte written was CR
 
-HeldKeys held;  // the keys of the last key event, given again for each repeat of a held key
+  HeldKeys held;  // the keys of the last key event, given again for each repeat of a held key
 
-unsigned char in_buffer[4096];  // input that is no console
-DWORD in_pos = 0;
-DWORD in_len = 0;
+  unsigned char in_buffer[4096]{};  // input that is no console
+  DWORD in_pos = 0;
+  DWORD in_len = 0;
+};
+
+TerminalState state;
 
 bool valid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
 
@@ -64,12 +69,12 @@ int last_error() {
 // Gives the console back: the input mode and the sysop's screen buffer with
 // its cursor. Allocates nothing, so the crash filter can call it too.
 void restore_console() {
-  if (input_mode_saved) SetConsoleMode(input, saved_input_mode);
-  input_mode_saved = false;
-  if (drawing) {
-    SetConsoleActiveScreenBuffer(output);
-    if (cursor_saved) SetConsoleCursorInfo(output, &saved_cursor);
-    drawing = false;
+  if (state.input_mode_saved) SetConsoleMode(state.input, state.saved_input_mode);
+  state.input_mode_saved = false;
+  if (state.drawing) {
+    SetConsoleActiveScreenBuffer(state.output);
+    if (state.cursor_saved) SetConsoleCursorInfo(state.output, &state.saved_cursor);
+    state.drawing = false;
   }
 }
 
@@ -80,18 +85,18 @@ BOOL WINAPI on_console_event(DWORD type) {
   switch (type) {
     case CTRL_C_EVENT:  // only while processed input is on (no keys read)
     case CTRL_BREAK_EVENT:
-      InterlockedExchange(&break_requested, 1);
-      SetEvent(wake_event);
-      if (valid(main_thread)) CancelSynchronousIo(main_thread);
+      InterlockedExchange(&state.break_requested, 1);
+      SetEvent(state.wake_event);
+      if (valid(state.main_thread)) CancelSynchronousIo(state.main_thread);
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      InterlockedExchange(&closing, 1);
-      InterlockedExchange(&break_requested, 1);
-      SetEvent(wake_event);
-      if (valid(main_thread)) CancelSynchronousIo(main_thread);
-      WaitForSingleObject(restored_event, INFINITE);
+      InterlockedExchange(&state.closing, 1);
+      InterlockedExchange(&state.break_requested, 1);
+      SetEvent(state.wake_event);
+      if (valid(state.main_thread)) CancelSynchronousIo(state.main_thread);
+      WaitForSingleObject(state.restored_event, INFINITE);
       ExitProcess(game_files::error::break_key);
     default:
       return FALSE;
@@ -109,29 +114,29 @@ LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
 // without one the output is written as plain lines.
 void start_drawing() {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(output, &info)) return;
-  cursor_saved = GetConsoleCursorInfo(output, &saved_cursor) != 0;
-  own_buffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  if (!GetConsoleScreenBufferInfo(state.output, &info)) return;
+  state.cursor_saved = GetConsoleCursorInfo(state.output, &state.saved_cursor) != 0;
+  state.own_buffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                          CONSOLE_TEXTMODE_BUFFER, nullptr);
-  if (!valid(own_buffer)) {
-    own_buffer = nullptr;
+  if (!valid(state.own_buffer)) {
+    state.own_buffer = nullptr;
     return;
   }
   // Text is never written to it, so no virtual-terminal processing.
-  SetConsoleMode(own_buffer, ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
+  SetConsoleMode(state.own_buffer, ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
   COORD window{static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1),
                static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1)};
-  SetConsoleScreenBufferSize(own_buffer, window);  // no scrolling region beyond the window
-  drawing = SetConsoleActiveScreenBuffer(own_buffer) != 0;
-  drawn = CellView{};
+  SetConsoleScreenBufferSize(state.own_buffer, window);  // no scrolling region beyond the window
+  state.drawing = SetConsoleActiveScreenBuffer(state.own_buffer) != 0;
+  state.drawn = CellView{};
 }
 
 // Blanks the whole buffer, beyond the window too, in the normal colour.
 void clear_own_buffer(const CONSOLE_SCREEN_BUFFER_INFO& info) {
   DWORD count = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
   DWORD done = 0;
-  FillConsoleOutputCharacterW(own_buffer, L' ', count, COORD{0, 0}, &done);
-  FillConsoleOutputAttribute(own_buffer, normal_colour, count, COORD{0, 0}, &done);
+  FillConsoleOutputCharacterW(state.own_buffer, L' ', count, COORD{0, 0}, &done);
+  FillConsoleOutputAttribute(state.own_buffer, normal_colour, count, COORD{0, 0}, &done);
 }
 
 // The text the program left on its screen (up to the cursor's row), carried
@@ -139,21 +144,21 @@ void clear_own_buffer(const CONSOLE_SCREEN_BUFFER_INFO& info) {
 // terminal.
 void carry_last_screen_over() {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(own_buffer, &info)) return;
+  if (!GetConsoleScreenBufferInfo(state.own_buffer, &info)) return;
   std::wstring text;
   SHORT width = info.dwSize.X;
   SHORT last_row = info.dwCursorPosition.X > 0 ? info.dwCursorPosition.Y : static_cast<SHORT>(info.dwCursorPosition.Y - 1);
   std::wstring row(static_cast<std::size_t>(width), L' ');
   for (SHORT y = 0; y <= last_row; ++y) {
     DWORD got = 0;
-    if (!ReadConsoleOutputCharacterW(own_buffer, row.data(), static_cast<DWORD>(width), COORD{0, y}, &got)) return;
+    if (!ReadConsoleOutputCharacterW(state.own_buffer, row.data(), static_cast<DWORD>(width), COORD{0, y}, &got)) return;
     std::wstring_view line(row.data(), got);
     std::size_t end = line.find_last_not_of(L' ');
     text.append(line.substr(0, end == std::wstring_view::npos ? 0 : end + 1));
     text += L"\r\n";
   }
   DWORD written = 0;
-  if (!text.empty()) WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  if (!text.empty()) WriteConsoleW(state.output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 int write_console(HANDLE h, std::string_view bytes) {
@@ -190,49 +195,49 @@ std::string with_crlf(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 16);
   for (char ch : bytes) {
-    if (ch == '\n' && !last_was_cr) out += '\r';
+    if (ch == '\n' && !state.last_was_cr) out += '\r';
     out += ch;
-    last_was_cr = ch == '\r';
+    state.last_was_cr = ch == '\r';
   }
   return out;
 }
 
 Wait read_console_keys(DecodedKeys& keys) {
-  if (take_repeat(held, keys)) return Wait::keys;
-  HANDLE waits[2] = {wake_event, input};
+  if (take_repeat(state.held, keys)) return Wait::keys;
+  HANDLE waits[2] = {state.wake_event, state.input};
   DWORD which = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
   if (which == WAIT_OBJECT_0) return Wait::interrupted;
   if (which != WAIT_OBJECT_0 + 1) return Wait::end_of_input;
   INPUT_RECORD record;
   DWORD n = 0;
-  if (!ReadConsoleInputW(input, &record, 1, &n)) return Wait::end_of_input;
+  if (!ReadConsoleInputW(state.input, &record, 1, &n)) return Wait::end_of_input;
   if (n == 0) return Wait::keys;
   if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-    redraw_requested = true;
+    state.redraw_requested = true;
     return Wait::interrupted;
   }
   if (record.EventType != KEY_EVENT) return Wait::keys;  // mouse, focus, menu events
   const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
-  held = held_keys_of(WindowsKeyEvent{k.bKeyDown != 0, k.wVirtualKeyCode, k.wVirtualScanCode,
+  state.held = held_keys_of(WindowsKeyEvent{k.bKeyDown != 0, k.wVirtualKeyCode, k.wVirtualScanCode,
                                       static_cast<char16_t>(k.uChar.UnicodeChar),
                                       static_cast<std::uint32_t>(k.dwControlKeyState), k.wRepeatCount});
-  take_repeat(held, keys);
+  take_repeat(state.held, keys);
   return Wait::keys;
 }
 
 // Input that is no console: its bytes are the keys, and its end is the end
 // of input. The console handler cancels a waiting read.
 Wait read_plain_keys(DecodedKeys& keys) {
-  if (in_pos >= in_len) {
-    if (break_requested) return Wait::interrupted;
+  if (state.in_pos >= state.in_len) {
+    if (state.break_requested) return Wait::interrupted;
     DWORD n = 0;
-    if (!ReadFile(input, in_buffer, sizeof in_buffer, &n, nullptr))
+    if (!ReadFile(state.input, state.in_buffer, sizeof state.in_buffer, &n, nullptr))
       return GetLastError() == ERROR_OPERATION_ABORTED ? Wait::interrupted : Wait::end_of_input;
     if (n == 0) return Wait::end_of_input;
-    in_pos = 0;
-    in_len = n;
+    state.in_pos = 0;
+    state.in_len = n;
   }
-  keys = DecodedKeys{{Key{in_buffer[in_pos++], false}}, 1};
+  keys = DecodedKeys{{Key{state.in_buffer[state.in_pos++], false}}, 1};
   return Wait::keys;
 }
 
@@ -254,47 +259,47 @@ bool on_windows() { return true; }
 void fill_closed_standard_streams() {}
 
 void open(bool raw_keys) {
-  input = GetStdHandle(STD_INPUT_HANDLE);
-  output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (!valid(input)) input = nullptr;
-  if (!valid(output)) output = nullptr;
+  state.input = GetStdHandle(STD_INPUT_HANDLE);
+  state.output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!valid(state.input)) state.input = nullptr;
+  if (!valid(state.output)) state.output = nullptr;
   DWORD mode = 0;
-  input_console = input != nullptr && GetConsoleMode(input, &mode);
-  output_console = output != nullptr && GetConsoleMode(output, &mode);
-  in_pos = in_len = 0;
-  held = HeldKeys{};
-  break_requested = 0;
-  closing = 0;
-  redraw_requested = false;
-  last_was_cr = false;
-  if (wake_event == nullptr) wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (restored_event == nullptr) restored_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  ResetEvent(wake_event);
-  ResetEvent(restored_event);
-  if (main_thread == nullptr)
-    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread, 0, FALSE,
+  state.input_console = state.input != nullptr && GetConsoleMode(state.input, &mode);
+  state.output_console = state.output != nullptr && GetConsoleMode(state.output, &mode);
+  state.in_pos = state.in_len = 0;
+  state.held = HeldKeys{};
+  state.break_requested = 0;
+  state.closing = 0;
+  state.redraw_requested = false;
+  state.last_was_cr = false;
+  if (state.wake_event == nullptr) state.wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (state.restored_event == nullptr) state.restored_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ResetEvent(state.wake_event);
+  ResetEvent(state.restored_event);
+  if (state.main_thread == nullptr)
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &state.main_thread, 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
   SetConsoleCtrlHandler(on_console_event, TRUE);
   SetUnhandledExceptionFilter(on_crash);
-  if (output_console) start_drawing();
-  if (raw_keys && input_console && GetConsoleMode(input, &saved_input_mode)) {
-    input_mode_saved = true;
+  if (state.output_console) start_drawing();
+  if (raw_keys && state.input_console && GetConsoleMode(state.input, &state.saved_input_mode)) {
+    state.input_mode_saved = true;
     // Window events for resizes; no processed input (Ctrl-C is a key), no
     // line input, no echo, no mouse, no quick edit.
-    SetConsoleMode(input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+    SetConsoleMode(state.input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
   }
 }
 
 void close() {
-  bool was_drawing = drawing;
+  bool was_drawing = state.drawing;
   restore_console();
   if (was_drawing) carry_last_screen_over();
-  if (own_buffer != nullptr) CloseHandle(own_buffer);
-  own_buffer = nullptr;
-  if (restored_event != nullptr) SetEvent(restored_event);
+  if (state.own_buffer != nullptr) CloseHandle(state.own_buffer);
+  state.own_buffer = nullptr;
+  if (state.restored_event != nullptr) SetEvent(state.restored_event);
 }
 
-bool output_is_terminal() { return drawing; }
+bool output_is_terminal() { return state.drawing; }
 // Text reaches the console as UTF-16 and other outputs as UTF-8.
 // The Windows console is drawn in UTF-16 cells (draw_screen) and takes keys
 // as UTF-16; what goes to a file or a pipe instead is UTF-8.
@@ -307,39 +312,39 @@ bool erases_in_background() { return true; }
 std::string screenless_terminal() { return {}; }
 
 bool keys_pending() {
-  if (in_pos < in_len || held.times > 0) return true;
-  if (input == nullptr) return false;
-  if (input_console) {
+  if (state.in_pos < state.in_len || state.held.times > 0) return true;
+  if (state.input == nullptr) return false;
+  if (state.input_console) {
     DWORD events = 0;
-    return GetNumberOfConsoleInputEvents(input, &events) && events > 0;
+    return GetNumberOfConsoleInputEvents(state.input, &events) && events > 0;
   }
   DWORD available = 0;
-  return GetFileType(input) == FILE_TYPE_PIPE && PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) &&
+  return GetFileType(state.input) == FILE_TYPE_PIPE && PeekNamedPipe(state.input, nullptr, 0, nullptr, &available, nullptr) &&
          available > 0;
 }
 
 Wait read_keys(DecodedKeys& keys) {
   keys = DecodedKeys{};
-  if (input == nullptr) return Wait::end_of_input;
-  return input_console ? read_console_keys(keys) : read_plain_keys(keys);
+  if (state.input == nullptr) return Wait::end_of_input;
+  return state.input_console ? read_console_keys(keys) : read_plain_keys(keys);
 }
 
 bool draw_screen(const Screen& s, bool whole, int& error) {
   error = 0;
-  if (!drawing) return false;
+  if (!state.drawing) return false;
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(own_buffer, &info)) {
+  if (!GetConsoleScreenBufferInfo(state.own_buffer, &info)) {
     error = last_error();
     return true;
   }
   const SMALL_RECT& window = info.srWindow;
   if (whole) {
-    drawn.valid = false;
-    drawn.columns = window.Right - window.Left + 1;
-    drawn.rows = window.Bottom - window.Top + 1;
+    state.drawn.valid = false;
+    state.drawn.columns = window.Right - window.Left + 1;
+    state.drawn.rows = window.Bottom - window.Top + 1;
     clear_own_buffer(info);
   }
-  CellFrame frame = diff_cells(drawn, s);
+  CellFrame frame = diff_cells(state.drawn, s);
   std::vector<CHAR_INFO> row;
   for (const CellSpan& span : frame.spans) {
     row.clear();
@@ -352,24 +357,24 @@ bool draw_screen(const Screen& s, bool whole, int& error) {
     auto left = static_cast<SHORT>(window.Left + span.first);
     auto top = static_cast<SHORT>(window.Top + span.row);
     SMALL_RECT region{left, top, static_cast<SHORT>(window.Left + span.last), top};
-    if (!WriteConsoleOutputW(own_buffer, row.data(), COORD{static_cast<SHORT>(row.size()), 1}, COORD{0, 0},
+    if (!WriteConsoleOutputW(state.own_buffer, row.data(), COORD{static_cast<SHORT>(row.size()), 1}, COORD{0, 0},
                              &region)) {
       error = last_error();
-      drawn.valid = false;  // drawn anew next time
+      state.drawn.valid = false;  // drawn anew next time
       return true;
     }
   }
   COORD cursor{static_cast<SHORT>(window.Left + frame.cursor_x), static_cast<SHORT>(window.Top + frame.cursor_y)};
-  if (!SetConsoleCursorPosition(own_buffer, cursor)) error = last_error();
+  if (!SetConsoleCursorPosition(state.own_buffer, cursor)) error = last_error();
   return true;
 }
 
 int write_all(std::string_view bytes) {
   if (bytes.empty()) return 0;
-  if (drawing) return write_console(own_buffer, bytes);
-  if (output == nullptr) return 0;  // no output at all (a scheduled run): as if to NUL
+  if (state.drawing) return write_console(state.own_buffer, bytes);
+  if (state.output == nullptr) return 0;  // no output at all (a scheduled run): as if to NUL
   std::string text = with_crlf(bytes);
-  return output_console ? write_console(output, text) : write_bytes(output, text);
+  return state.output_console ? write_console(state.output, text) : write_bytes(state.output, text);
 }
 
 void write_error_line(std::string_view line) {
@@ -393,15 +398,12 @@ std::string error_text(int e) {
     if (c == L'\r' || c == L'\n') c = L' ';
   while (!text.empty() && (text.back() == L' ' || text.back() == L'.')) text.pop_back();
   if (text.empty()) return "error " + std::to_string(e);
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-  return out;
+  return utf16::narrow(text);
 }
 
 void size(int& columns, int& rows) {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (drawing && GetConsoleScreenBufferInfo(own_buffer, &info)) {
+  if (state.drawing && GetConsoleScreenBufferInfo(state.own_buffer, &info)) {
     columns = info.srWindow.Right - info.srWindow.Left + 1;
     rows = info.srWindow.Bottom - info.srWindow.Top + 1;
   } else {
@@ -411,13 +413,13 @@ void size(int& columns, int& rows) {
 }
 
 bool take_redraw_request() {
-  if (!redraw_requested) return false;
-  redraw_requested = false;
+  if (!state.redraw_requested) return false;
+  state.redraw_requested = false;
   return true;
 }
 
 EndRequest take_end_request() {
-  return InterlockedExchange(&break_requested, 0) != 0 ? EndRequest::break_key : EndRequest::none;
+  return InterlockedExchange(&state.break_requested, 0) != 0 ? EndRequest::break_key : EndRequest::none;
 }
 
 // Every request from outside ends the run as the break key does.
