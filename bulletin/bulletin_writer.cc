@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "bulletin/board_codes.h"
 #include "bulletin/colour_bulletin.h"
+#include "bulletin/web_page.h"
 #include "console/console.h"
 #include "console/pc_keys.h"
 #include "game_files/game_file.h"
@@ -111,14 +113,40 @@ class BulletinFile {
     const game_files::Failure& failure = file_.failure();
     const bool kept_aside = failure.cause == game_files::Cause::kept_aside;  // no old file left to keep
     console::run_time_error(e, game_files::failure_text(name_, failure, console::error_text(failure.error),
-                                                        console::program_name()) +
-                                   (kept_aside ? std::string() : kept_));
+                                                        console::program_name(), kept_aside ? "" : kept_));
   }
 
   std::string name_;
   std::string kept_;
   game_files::Replacement file_;
 };
+
+// The names of the files a run has written so far, VZBG10.TXT first.
+struct WrittenFiles {
+  std::array<const char*, 4> names{game_files::bulletin_file_name};
+  std::size_t count = 1;
+};
+
+// ": A is written", ": A and B are written", ": A, B and C are written".
+std::string written_text(const WrittenFiles& written) {
+  std::string text = ": ";
+  for (std::size_t i = 0; i < written.count; ++i) {
+    if (i > 0) text += i + 1 == written.count ? " and " : ", ";
+    text += written.names[i];
+  }
+  return text + (written.count == 1 ? " is written" : " are written");
+}
+
+// Replaces another form of the bulletin after those written, saying so
+// first; a failure names what is written and what is kept.
+void write_other_form(WrittenFiles& written, const char* file_name, const char* what, std::string_view text) {
+  console::write_line(std::string("Creating ") + file_name);
+  BulletinFile file(file_name, written_text(written) + ", the old " + what + " is kept");
+  file.begin();
+  file.write(text);
+  file.commit();
+  written.names[written.count++] = file_name;
+}
 
 }  // namespace
 
@@ -181,7 +209,10 @@ std::string plain_text(std::span<const BulletinLine> lines) {
 
 void write_bulletin(const BulletinLines& lines, Bulletins bulletins) {
   const PlainStretches stretches = plain_stretches(lines);
-  const std::string colour_bulletin = bulletins == Bulletins::plain_and_colour ? colour_text(lines) : std::string();
+  const BulletinLines shown = without_board_codes(lines);
+  const std::string plain_copy = bulletins.for_terminals ? plain_text(shown) : std::string();
+  const std::string colour = bulletins.for_terminals ? colour_text(shown) : std::string();
+  const std::string page = bulletins.web_page ? web_page(shown) : std::string();
   // Begun before any category number shows, so a bulletin that cannot be
   // replaced shows none.
   BulletinFile plain(game_files::bulletin_file_name, ": the old bulletin is kept");
@@ -192,14 +223,14 @@ void write_bulletin(const BulletinLines& lines, Bulletins bulletins) {
     plain.write(stretches[static_cast<std::size_t>(category)]);
   }
   plain.commit();
-  if (bulletins == Bulletins::plain) return;
+  if (!bulletins.for_terminals && !bulletins.web_page) return;
   console::write_line();
-  console::write_line(std::string("Creating ") + game_files::colour_bulletin_file_name);
-  BulletinFile colour(game_files::colour_bulletin_file_name,
-                      std::string(": ") + game_files::bulletin_file_name + " is written, the old colour bulletin is kept");
-  colour.begin();
-  colour.write(colour_bulletin);
-  colour.commit();
+  WrittenFiles written;
+  if (bulletins.for_terminals) {
+    write_other_form(written, game_files::plain_copy_file_name, "plain copy", plain_copy);
+    write_other_form(written, game_files::colour_bulletin_file_name, "colour bulletin", colour);
+  }
+  if (bulletins.web_page) write_other_form(written, game_files::web_page_file_name, "web page", page);
 }
 
 }  // namespace bulletin

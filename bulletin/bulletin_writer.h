@@ -1,7 +1,9 @@
 // The bulletin VZBG10.TXT: a head naming the game, then for each category a
 // titled list of its ten best players with their values. Its lines
-// (bulletin_lines.h) are also the text and columns of the colour bulletin
-// VZBG10.ANS (colour_bulletin.h).
+// (bulletin_lines.h), with the names' board codes taken out
+// (board_codes.h), are also the text and columns of the plain copy
+// VZBG10.ASC, the colour bulletin VZBG10.ANS (colour_bulletin.h) and the
+// web page VZBG10.HTM (web_page.h).
 #pragma once
 
 #include <cstdint>
@@ -35,17 +37,18 @@ BulletinLines bulletin_lines(const Rankings& rankings);
 // The lines as the plain bulletin holds them, every one ended by CR LF.
 std::string plain_text(std::span<const BulletinLine> lines);
 
-// The bulletin files one run writes.
-enum class Bulletins {
-  plain,             // VZBG10.TXT
-  plain_and_colour,  // VZBG10.TXT, then VZBG10.ANS
+// The bulletin files one run writes besides VZBG10.TXT, in this order.
+struct Bulletins {
+  bool for_terminals = false;  // VZBG10.ASC, then VZBG10.ANS
+  bool web_page = false;       // VZBG10.HTM
 };
 
 // Writes the lines to VZBG10.TXT, replacing the old one only once the new
 // one is complete, and shows each category's number as its section is
-// written. With plain_and_colour, then writes VZBG10.ANS from the same lines
-// in the same way; when that fails, VZBG10.TXT stays the new one and
-// VZBG10.ANS the old one. A failure ends the program through run_time_error.
+// written. Then writes each other file asked for from the same lines in the
+// same way, in the order above; when one fails, the files before it stay
+// the new ones, it and those after it the old ones. A failure ends the
+// program through run_time_error.
 void write_bulletin(const BulletinLines& lines, Bulletins bulletins);
 
 }  // namespace bulletin

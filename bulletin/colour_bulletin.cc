@@ -4,12 +4,6 @@
 
 namespace bulletin {
 
-namespace {
-
-constexpr std::string_view line_end = "\r\n";
-
-}  // namespace
-
 std::string colour_sequence(console::Colour colour) {
   const auto number = static_cast<unsigned char>(colour);
   std::string s = number < 8 ? "\x1b[0;3" : "\x1b[0;1;3";
@@ -26,7 +20,7 @@ std::string colour_text(const BulletinLines& lines) {
     const std::string_view chars = text_of(line.text);
     if (chars == page_break) {
       text += colour_start;
-      text += line_end;
+      text += colour_line_end;
       continue;
     }
     std::size_t from = 0;
@@ -42,7 +36,7 @@ std::string colour_text(const BulletinLines& lines) {
       }
     }
     text += chars.substr(from);
-    text += line_end;
+    text += colour_line_end;
   }
   text += colour_end;
   return text;

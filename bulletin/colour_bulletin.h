@@ -4,12 +4,15 @@
 // to those callers and its plain form to the rest.
 //
 // Only the sequences of an ANSI-BBS terminal and of ANSI.SYS: the file
-// starts with ESC [ 2 J ESC [ H (clear the screen, cursor to the top left)
-// where the plain one has its form feed, sets each colour with one SGR,
-// ESC [ 0 ; 3X ; 40 m, or ESC [ 0 ; 1 ; 3X ; 40 m for the bright ones (bold
-// is their brightness there), always on black, and ends with ESC [ 0 m after
-// the last line end. Lines end with CR LF; the cursor is never moved
-// otherwise, so the file shows the same when typed to a console.
+// starts with ESC [ 0 ; 40 m ESC [ 2 J ESC [ H (black background, clear the
+// screen in it, cursor to the top left) where the plain one has its form
+// feed, sets each colour with one SGR, ESC [ 0 ; 3X ; 40 m, or
+// ESC [ 0 ; 1 ; 3X ; 40 m for the bright ones (bold is their brightness
+// there), always on black, and ends with ESC [ 0 m after the last line end.
+// Each line's rest is erased in black (ESC [ K) before its CR LF, so the
+// whole bulletin is black to the right edge on a light terminal too; no line
+// reaches column 80, so the erase never meets a pending wrap. The cursor is
+// never moved otherwise, so the file shows the same when typed to a console.
 #pragma once
 
 #include <cstddef>
@@ -36,16 +39,17 @@ constexpr console::Colour palette[part_count] = {
 
 constexpr console::Colour colour_of(Part part) { return palette[static_cast<std::size_t>(part)]; }
 
-// The start and the end of the file.
-constexpr std::string_view colour_start = "\x1b[2J\x1b[H";
+// The start and the end of the file, and what ends each line.
+constexpr std::string_view colour_start = "\x1b[0;40m\x1b[2J\x1b[H";
 constexpr std::string_view colour_end = "\x1b[0m";
+constexpr std::string_view colour_line_end = "\x1b[K\r\n";
 
 // The SGR that sets the colour on black.
 std::string colour_sequence(console::Colour colour);
 
 // The colour bulletin of the lines: the start in place of the page break,
 // each line's text with the colour set where a part begins (only where it
-// changes), CR LF after every line, and the end.
+// changes), the erase and CR LF after every line, and the end.
 std::string colour_text(const BulletinLines& lines);
 
 }  // namespace bulletin

@@ -1,8 +1,9 @@
 // bulletin's exit statuses, in the order its usage, its manual page and the
 // Windows ZIP's BULLETIN.TXT list them: the status on Linux, the one on
-// Windows ("" where a system has none), and what it means. A new status is
-// one row here (console/exit_status.h says the form); the READMEs' tables
-// then name it too, or a test fails.
+// Windows ("" where a system has none), and what it means (with the causes
+// that one system alone has marked for it). A new status is one row here
+// (console/exit_status.h says the form); the READMEs' tables then name it
+// too, or a test fails.
 #pragma once
 
 #include "console/exit_status.h"
@@ -12,9 +13,9 @@ namespace bulletin {
 inline constexpr console::ExitStatus exit_statuses[] = {
     {"0", "0", "bulletin written, or no USERFILE.VZ (nothing at the name, or no regular file)"},
     {"13", "5",
-     "access denied: USERFILE.VZ may not be read, VZBG10.TXT may not be replaced (read-only, "
-     "no regular file, or another account's that only root could give back), or either is reached "
-     "through a link that may not be followed or is a hard link that may not be used "
+     "access denied: USERFILE.VZ may not be read, VZBG10.TXT may not be replaced (no regular file or read-only"
+     "<posix:, or another account's that only root could give back>), "
+     "or either is reached through a link that may not be followed<posix: or is a hard link that may not be used> "
      "(the old bulletin is kept)"},
     {"", "32",
      "a file is in use: another program (the game, the board showing VZBG10.TXT) holds it open, "

@@ -14,9 +14,8 @@ namespace bulletin {
 using game_files::bulletin_file_name;
 using game_files::player_file_name;
 
-Bulletins bulletins_of(int argc, const char* const* argv) {
-  const bool colour = argc > 1 && argv[1] != nullptr && std::string_view(argv[1]) == "--ansi";
-  return colour ? Bulletins::plain_and_colour : Bulletins::plain;
+Bulletins bulletins_of(std::uint32_t chosen) {
+  return {.for_terminals = (chosen & 1u) != 0, .web_page = (chosen & 2u) != 0};
 }
 
 void run_bulletin(Bulletins bulletins) {

@@ -1,13 +1,19 @@
 // The bulletin program from start to end.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "bulletin/bulletin_writer.h"
 
 namespace bulletin {
 
-// What the command line asks for: the colour bulletin too when the first
-// argument is "--ansi"; any other argument is ignored.
-Bulletins bulletins_of(int argc, const char* const* argv);
+// The program's options, as the command line gives them: "--ansi" asks for
+// VZBG10.ASC and VZBG10.ANS, "--html" for VZBG10.HTM.
+inline constexpr std::string_view options[] = {"ansi", "html"};
+
+// The files the options chosen ask for (bit i set: options[i] was given).
+Bulletins bulletins_of(std::uint32_t chosen);
 
 // Reads the player file, ranks the players, makes the bulletin's lines and
 // writes the bulletins, telling the user each stage; when the player file

@@ -6,7 +6,9 @@
 # ZIP: the status, as the Task Scheduler shows it, the meaning) or usage
 # (the lines of the usage's "Exit status:" section, as the program writes
 # them). Each meaning starts with a capital and ends with a full stop in
-# man and text. The widths are those of console/exit_status.h.
+# man and text. A cause marked for one system (<posix:text>,
+# <windows:text>) is kept, unmarked, for that system and left out for the
+# other. The widths are those of console/exit_status.h.
 
 # The table of widths, read once.
 set(_tools_widths_header ${CMAKE_CURRENT_LIST_DIR}/../console/exit_status.h)
@@ -36,6 +38,7 @@ function(tools_exit_statuses header system format out_var)
     list(POP_FRONT pieces posix windows)
     string(JOIN "" meaning ${pieces})
     string(REPLACE "\"" "" meaning "${meaning}")
+    _tools_meaning_on("${meaning}" ${system} meaning)
     string(REPLACE "\"" "" status "${${system}}")
     if(status STREQUAL "")
       continue()
@@ -72,6 +75,18 @@ function(tools_exit_statuses header system format out_var)
   endforeach()
   string(REGEX REPLACE "\n$" "" out "${out}")
   set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+# A meaning as system gives it: the other system's causes left out, the
+# marks of its own taken away (console/exit_status.h says the form).
+function(_tools_meaning_on meaning system out_var)
+  set(other windows)
+  if(system MATCHES "^windows$")
+    set(other posix)
+  endif()
+  string(REGEX REPLACE "<${other}:[^>]*>" "" meaning "${meaning}")
+  string(REGEX REPLACE "<${system}:([^>]*)>" "\\1" meaning "${meaning}")
+  set(${out_var} "${meaning}" PARENT_SCOPE)
 endfunction()
 
 # The words of text in lines of at most status_text_width bytes, the first

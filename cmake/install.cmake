@@ -96,7 +96,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_files}
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLS_PACKAGE_NAME})
 # What the README links to: the screen pictures and the developers'
 # document, at the same places beside it as in the source.
-file(GLOB screen_pictures ${PROJECT_SOURCE_DIR}/doc/screens/*.svg)
+file(GLOB screen_pictures ${PROJECT_SOURCE_DIR}/doc/screens/*.svg ${PROJECT_SOURCE_DIR}/doc/screens/*.png)
 install(FILES ${screen_pictures} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLS_PACKAGE_NAME}/doc/screens)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/DEVELOPING.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLS_PACKAGE_NAME}/doc)
 # The nightly run's examples: a systemd service and timer, and a cron line.

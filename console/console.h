@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,8 +32,11 @@ enum class KeyInput { read, none };
 // presents the last screen and gives the terminal back as it was found.
 // Returns the exit status: 0, or the status the run was ended with. When a
 // request from outside (a signal, say) ended the run, the process ends the
-// way that request ends it instead of returning.
-int run(const std::function<void()>& program, KeyInput keys = KeyInput::read);
+// way that request ends it instead of returning. Each of notices is written
+// as a line on standard error once the terminal is given back (before the
+// reason of a run-time error), where a full screen does not hide it.
+int run(const std::function<void()>& program, KeyInput keys = KeyInput::read,
+        std::span<const std::string> notices = {});
 
 // The name the program was started under: the last part of its command
 // (argv[0]), for the lines it writes on standard error.
@@ -60,6 +64,11 @@ void write_line_unchecked(std::string_view s = {});
 // the next call gives its PC scan code. Ctrl-C is the break key.
 unsigned char read_key();
 
+// As read_key, but the end of the key input gives no_key instead of ending
+// the program; the break key still ends it.
+constexpr int no_key = -1;
+int read_key_or_end();
+
 // One typed line of at most n characters (the rest dropped); masked echoes
 // "*" per character. At most 126 characters fit on the line.
 std::string read_line(int n, bool masked);
@@ -81,5 +90,10 @@ std::string printable(std::string_view text);
 
 // The screen model as the program has drawn it so far.
 const Screen& screen();
+
+// Puts the screen model back as it was (a copy of screen()), cells, cursor
+// and colour, as when a question drawn over it is answered; the terminal
+// shows it at the next wait. Plain output only ends its line.
+void restore_screen(const Screen& saved);
 
 }  // namespace console

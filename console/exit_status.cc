@@ -27,11 +27,26 @@ std::string wrapped(std::string_view head, std::string_view meaning) {
 
 }  // namespace
 
+std::string meaning_on(std::string_view meaning, bool windows) {
+  const std::string_view own = windows ? "<windows:" : "<posix:";
+  std::string text;
+  for (std::size_t at = 0; at < meaning.size();) {
+    const std::size_t mark = meaning.find('<', at);
+    text += meaning.substr(at, mark - at);
+    if (mark == std::string_view::npos) break;
+    const std::size_t colon = meaning.find(':', mark);
+    const std::size_t end = meaning.find('>', colon);
+    if (meaning.substr(mark, colon + 1 - mark) == own) text += meaning.substr(colon + 1, end - colon - 1);
+    at = end == std::string_view::npos ? meaning.size() : end + 1;
+  }
+  return text;
+}
+
 std::string exit_status_text(std::span<const ExitStatus> statuses, bool windows) {
   std::string text = "Exit status:\n";
   for (const ExitStatus& s : statuses) {
     const std::string_view status = windows ? s.windows : s.posix;
-    if (!status.empty()) text += wrapped("  " + std::string(status), s.meaning);
+    if (!status.empty()) text += wrapped("  " + std::string(status), meaning_on(s.meaning, windows));
   }
   return text;
 }

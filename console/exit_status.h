@@ -4,7 +4,10 @@
 // manual page's EXIT STATUS section and the Windows ZIP's text, and a test
 // checks the READMEs' tables against it. So a row keeps to one form:
 // {"POSIX", "WINDOWS", "meaning" "..."}, one row per status, the meaning in
-// string pieces with no double quote, backslash, brace or semicolon.
+// string pieces with no double quote, backslash, brace or semicolon. A
+// cause that one system alone has stands in the meaning as <posix:text> or
+// <windows:text>: that system's texts show the text (from just after the
+// colon), the other's leave it out.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +30,10 @@ struct ExitStatus {
   const char* windows;  // the status on Windows, alike
   const char* meaning;  // a phrase in lower case without a final full stop
 };
+
+// The meaning of a status on Linux or on Windows: the causes marked for the
+// other system left out, the marks of its own taken away.
+std::string meaning_on(std::string_view meaning, bool windows);
 
 // The usage's "Exit status:" section for Linux or for Windows: each status
 // of that system with its meaning, wrapped within 80 columns.

@@ -114,4 +114,9 @@ void write_line_unchecked(std::string_view s) {
 
 const Screen& screen() { return state.screen; }
 
+void restore_screen(const Screen& saved) {
+  state.screen = saved;
+  plain_leave_line();
+}
+
 }  // namespace console

@@ -65,7 +65,7 @@ void write_reason(const std::string& reason) {
   terminal::write_error_line((command_name.empty() ? std::string() : command_name + ": ") + reason);
 }
 
-int finish(int status) {
+int finish(int status, std::span<const std::string> notices) {
   state.ending = true;
   // The last output is a checked step too: a run whose screen or output
   // never arrived did not succeed.
@@ -75,6 +75,7 @@ int finish(int status) {
     state.reason = output_failure_text(error);
   }
   terminal::close();
+  for (const std::string& notice : notices) terminal::write_error_line(notice);
   if (!state.reason.empty()) write_reason(state.reason);
   terminal::end_as_requested();
   return status;
@@ -90,10 +91,13 @@ int refuse_terminal(const std::string& name) {
 
 }  // namespace
 
-int run(const std::function<void()>& program, KeyInput keys) {
+int run(const std::function<void()>& program, KeyInput keys, std::span<const std::string> notices) {
   if (keys == KeyInput::read) {
     const std::string screenless = terminal::screenless_terminal();
-    if (!screenless.empty()) return refuse_terminal(screenless);
+    if (!screenless.empty()) {
+      for (const std::string& notice : notices) terminal::write_error_line(notice);
+      return refuse_terminal(screenless);
+    }
   }
   start(keys);
   int status = 0;
@@ -102,7 +106,7 @@ int run(const std::function<void()>& program, KeyInput keys) {
   } catch (const ProgramEnd& end) {
     status = end.status;
   }
-  return finish(status);
+  return finish(status, notices);
 }
 
 void end_program(int status) { throw ProgramEnd{status}; }

@@ -19,11 +19,6 @@ namespace console::terminal {
 // cannot be opened, the descriptor stays closed.
 void fill_closed_standard_streams();
 
-// True for the platform's own switch that asks a program for its usage
-// besides "--help" and "-h": on Windows "/?", "-?", "/h" and "/help" in any
-// case; none elsewhere.
-bool is_help_switch(std::string_view argument);
-
 // True on Windows: the usage then gives Windows's statuses and texts.
 bool on_windows();
 

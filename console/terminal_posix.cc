@@ -211,8 +211,6 @@ int wait_time_ms() {
 
 }  // namespace
 
-bool is_help_switch(std::string_view) { return false; }
-
 bool on_windows() { return false; }
 
 void fill_closed_standard_streams() {

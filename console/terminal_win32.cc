@@ -245,12 +245,6 @@ Wait read_plain_keys(DecodedKeys& keys) {
 
 // Windows's programs take /? for their usage, and their users also type
 // -?, /h and /help, in any case.
-bool is_help_switch(std::string_view argument) {
-  std::string lower(argument);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return lower == "/?" || lower == "-?" || lower == "/h" || lower == "/help";
-}
-
 bool on_windows() { return true; }
 
 // A missing standard handle is never taken by a file opened later: Windows

@@ -4,42 +4,66 @@
 
 namespace game_files {
 
-std::string failure_text(std::string_view name, const Failure& failure, std::string_view system_text,
-                         std::string_view program) {
-  std::string text(name);
-  const std::string who = failure.who;
+namespace {
+
+// The cause of a failure, after the file's name.
+std::string cause_text(const Failure& failure, std::string_view system_text) {
+  const std::string& who = failure.who;
   switch (failure.cause) {
     case Cause::system:
-      return text + (failure.error == error::short_write ? ": the disk is full" : ": " + std::string(system_text));
+      return failure.error == error::short_write ? ": the disk is full" : ": " + std::string(system_text);
     case Cause::link_of_other_user:
-      return text + " is a link of another user's: not followed";
+      return " is a link of another user's: not followed";
     case Cause::link_open_to_others:
-      return text + " is a link that others may change (its permissions): not followed";
+      return " is a link that others may change (its permissions): not followed";
     case Cause::link_in_open_folder:
-      return text + " is a link in a folder others can change: not followed";
+      return " is a link in a folder others can change: not followed";
     case Cause::link_with_other_names:
-      return text + " is a symbolic link with other names (hard links): not followed";
+      return " is a symbolic link with other names (hard links): not followed";
     case Cause::hard_link_in_open_folder:
-      return text + " has other names (hard links) in a folder others can change: not used";
+      return " has other names (hard links) in a folder others can change: not used";
     case Cause::link_to_nothing:
-      return text + " is a link to nothing";
+      return " is a link to nothing";
     case Cause::not_regular:
-      return text + " is no regular file";
+      return " is no regular file";
     case Cause::read_only:
-      return text + " is read-only";
+      return " is read-only";
     case Cause::owner_not_given:
-      return text + " belongs to " + who + ": run " + std::string(program) + " as " + who + " to keep its owner";
+      return " belongs to " + who;
     case Cause::group_not_given:
-      return text + " is of the group " + who + ": run " + std::string(program) + " as a member of " + who +
-             " to keep its group";
+      return " is of the group " + who + ", which this account is not in";
     case Cause::folder_not_writable:
-      if (who.empty()) return text + ": its folder is read-only";
-      return text + ": its folder may not be written by this account: run " + std::string(program) + " as " + who +
-             ", its owner";
+      return who.empty() ? ": its folder is read-only" : ": its folder may not be written by this account";
     case Cause::kept_aside:
-      return text + " could not be put in place: the new one is kept as " + who;
+      return " could not be put in place: the new one is kept as " + who;
   }
-  return text;
+  return "";
+}
+
+// What the sysop may do about a failure, or nothing.
+std::string fix_text(std::string_view name, const Failure& failure, std::string_view program) {
+  const std::string& who = failure.who;
+  switch (failure.cause) {
+    case Cause::read_only:
+      return "make it writable: " + std::string(make_writable_command) + std::string(name);
+    case Cause::owner_not_given:
+      return "run " + std::string(program) + " as " + who + " to keep its owner";
+    case Cause::group_not_given:
+      return "run " + std::string(program) + " as a member of " + who + ", or chgrp the file";
+    case Cause::folder_not_writable:
+      return who.empty() ? "" : "run " + std::string(program) + " as " + who + ", the folder's owner";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+std::string failure_text(std::string_view name, const Failure& failure, std::string_view system_text,
+                         std::string_view program, std::string_view outcome) {
+  const std::string fix = fix_text(name, failure, program);
+  return std::string(name) + cause_text(failure, system_text) + std::string(outcome) +
+         (fix.empty() ? "" : " (" + fix + ")");
 }
 
 int InputFile::fail(int error, Cause cause) {

@@ -69,9 +69,21 @@ struct Failure {
 
 // One line on a failure for the sysop: the file's name and the cause, with
 // system_text (the system's words for the error number) where the cause is
-// the system's, and what to do where there is something to do.
+// the system's, then outcome (what the program leaves, ": nothing saved"),
+// then in brackets what to do, where there is something to do.
 std::string failure_text(std::string_view name, const Failure& failure, std::string_view system_text,
-                         std::string_view program);
+                         std::string_view program, std::string_view outcome = {});
+
+// Whether a failure may pass when the same steps are tried again a while
+// later, and why: no (none), the disk or the quota is full (disk_full), or
+// another program holds the file open or locked for longer than the
+// retries wait (file_held, Windows).
+enum class Passing { none, disk_full, file_held };
+Passing passing_cause(const Failure& failure);
+
+// The command that makes a read-only file writable, before the file's name
+// ("chmod u+w ", "attrib -r ").
+extern const char* const make_writable_command;
 
 // Links: a symbolic link at a game file's name, or met on the way to the
 // final file, is followed only when it belongs to the running user or to
@@ -197,7 +209,9 @@ void remove_stale_copies(const std::string& path);
 // Why a Replacement of path would be refused, as far as a look tells
 // without writing anything: Cause::read_only (its owner may not write it, or
 // the read-only attribute), Cause::owner_not_given (the running user is
-// neither its owner nor root) or Cause::folder_not_writable (POSIX only);
+// neither its owner nor root), Cause::group_not_given (the running user, its
+// owner, may not give a new file there its group) or
+// Cause::folder_not_writable (POSIX only);
 // Cause::system when the look finds none of these. The replacement's own
 // answer stays what decides.
 Cause replace_refusal(const std::string& path);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "game_files/ascii_case.h"
 #include "game_files/error_numbers.h"
@@ -17,6 +18,7 @@ namespace game_files {
 
 const int error::access_denied = EACCES;
 const int error::file_too_large = EFBIG;
+const char* const make_writable_command = "chmod u+w ";
 
 namespace {
 
@@ -57,6 +59,19 @@ bool nothing_there(int err) { return err == ENOENT || err == ENOTDIR; }
 Cause write_refusal(const struct stat& st) {
   if ((st.st_mode & S_IWUSR) == 0) return Cause::read_only;
   return geteuid() != 0 && st.st_uid != geteuid() ? Cause::owner_not_given : Cause::system;
+}
+
+// Whether a new file that the running user makes in the folder may be
+// given the group gid: root, a member, or a folder whose new files get gid
+// (set-group-ID).
+bool group_may_be_given(int folder, gid_t gid) {
+  if (geteuid() == 0 || getegid() == gid) return true;
+  struct stat st{};
+  if (fstat(folder, &st) == 0 && (st.st_mode & S_ISGID) != 0 && st.st_gid == gid) return true;
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+  const int n = getgroups(static_cast<int>(groups.size()), groups.data());
+  groups.resize(static_cast<std::size_t>(std::max(n, 0)));
+  return std::find(groups.begin(), groups.end(), gid) != groups.end();
 }
 
 int check_replaceable(const posix::Place& place, FileAccess& access, Cause& cause, std::string& who) {
@@ -230,6 +245,12 @@ int Replacement::commit() {
   return err != 0 ? fail(err) : 0;
 }
 
+Passing passing_cause(const Failure& failure) {
+  if (failure.cause != Cause::system) return Passing::none;
+  const int err = failure.error;
+  return err == error::short_write || err == ENOSPC || err == EDQUOT ? Passing::disk_full : Passing::none;
+}
+
 Cause replace_refusal(const std::string& path) {
   posix::Place place;
   if (posix::find_place(path, place) != 0) return Cause::system;
@@ -237,6 +258,7 @@ Cause replace_refusal(const std::string& path) {
   if (fstatat(place.folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
     const Cause cause = write_refusal(st);
     if (cause != Cause::system) return cause;
+    if (!group_may_be_given(place.folder, st.st_gid)) return Cause::group_not_given;
   }
   if (faccessat(place.folder, ".", W_OK | X_OK, AT_EACCESS) != 0) return Cause::folder_not_writable;
   return Cause::system;

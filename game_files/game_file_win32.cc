@@ -23,6 +23,7 @@ namespace game_files {
 
 const int error::access_denied = ERROR_ACCESS_DENIED;
 const int error::file_too_large = ERROR_FILE_TOO_LARGE;
+const char* const make_writable_command = "attrib -r ";
 
 namespace {
 
@@ -318,6 +319,13 @@ void Replacement::abandon() {
   file_ = no_handle;
   if (!temp_name_.empty()) DeleteFileW(wide(temp_name_).c_str());
   temp_name_.clear();
+}
+
+Passing passing_cause(const Failure& failure) {
+  if (failure.cause != Cause::system) return Passing::none;
+  const int err = failure.error;
+  if (err == error::short_write || err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL) return Passing::disk_full;
+  return win32::held_for_a_moment(err) ? Passing::file_held : Passing::none;
 }
 
 Cause replace_refusal(const std::string& path) {

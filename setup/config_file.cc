@@ -16,9 +16,11 @@ using console::key::ctrl_z;
 constexpr int cr = console::key::enter;
 constexpr int lf = console::key::line_feed;
 
-// A failure of the file itself, for the sysop: which file and why.
-std::string file_failure(const std::string& path, const game_files::Failure& failure) {
-  return game_files::failure_text(path, failure, console::error_text(failure.error), console::program_name());
+// A failure of the file itself, for the sysop: which file and why, what is
+// left (outcome) and what to do.
+std::string file_failure(const std::string& path, const game_files::Failure& failure, std::string_view outcome = {}) {
+  return game_files::failure_text(path, failure, console::error_text(failure.error), console::program_name(),
+                                  outcome);
 }
 
 // The open file with what reading it has met so far. The first failure is
@@ -149,15 +151,19 @@ std::string config_file_text(const ConfigRecord& c) {
   return out;
 }
 
-void save_config(const ConfigSource& source, const ConfigRecord& record) {
-  game_files::Replacement file;
-  int error = file.begin(source.path, source.access);
-  if (error == 0) error = file.write(config_file_text(record));
-  if (error == 0) error = file.commit();
-  // The old file stays as it was, unless the new one is kept aside.
-  const bool kept_aside = file.failure().cause == game_files::Cause::kept_aside;
-  if (error != 0)
-    console::run_time_error(error, file_failure(source.path, file.failure()) + (kept_aside ? "" : ": nothing saved"));
+void save_config(const ConfigSource& source, const ConfigRecord& record, TryAgain try_again) {
+  for (;;) {
+    game_files::Replacement file;
+    int error = file.begin(source.path, source.access);
+    if (error == 0) error = file.write(config_file_text(record));
+    if (error == 0) error = file.commit();
+    if (error == 0) return;
+    const game_files::Passing passing = game_files::passing_cause(file.failure());
+    if (passing != game_files::Passing::none && try_again != nullptr && try_again(source.path, passing)) continue;
+    // The old file stays as it was, unless the new one is kept aside.
+    const bool kept_aside = file.failure().cause == game_files::Cause::kept_aside;
+    console::run_time_error(error, file_failure(source.path, file.failure(), kept_aside ? "" : ": nothing saved"));
+  }
 }
 
 }  // namespace setup

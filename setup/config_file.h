@@ -107,10 +107,16 @@ inline constexpr std::uint64_t config_read_limit = 1048576;
 // (error::file_too_large), end the program through run_time_error.
 LoadedConfig load_config();
 
+// Whether to save again after a failure that may pass (the disk full, the
+// file held), as the sysop answers; false to leave without saving.
+using TryAgain = bool (*)(const std::string& path, game_files::Passing cause);
+
 // Writes the record's fourteen fields to the source's file, replacing it
-// atomically with the source's access; a failure ends the program through
+// atomically with the source's access. A failure that may pass is put to
+// try_again, when given, and the save made again as often as it answers
+// true; any other failure, or one not tried again, ends the program through
 // run_time_error.
-void save_config(const ConfigSource& source, const ConfigRecord& record);
+void save_config(const ConfigSource& source, const ConfigRecord& record, TryAgain try_again = nullptr);
 
 // The file's bytes for a record: fourteen lines ended by CR LF.
 std::string config_file_text(const ConfigRecord& c);

@@ -18,9 +18,13 @@ struct MenuRow {
   bool empty_row_after;
 };
 
-// Clears the screen and draws the menu; the cursor ends after the prompt,
-// in white for the answer.
-void draw_menu(std::string_view title, std::span<const MenuRow> rows);
+// Clears the screen and draws the menu, and a save warning (empty for none)
+// on row 14; the cursor ends after the prompt, in white for the answer.
+void draw_menu(std::string_view title, std::span<const MenuRow> rows, std::string_view save_warning = {});
+
+// The line that says a save would be refused, in light red from column x
+// of row 14; nothing when warning is empty.
+void write_save_warning(int x, std::string_view warning);
 
 // Writes a question followed by the prompt mark "-/\-: ", in the current
 // colour.

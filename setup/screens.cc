@@ -31,13 +31,13 @@ constexpr MainMenuChoice main_menu_choices[] = {
     {" Miscellaneous", run_misc_menu},
 };
 
-void draw_main_menu() {
+void draw_main_menu(std::string_view save_warning) {
   std::vector<MenuRow> rows;
   for (const MainMenuChoice& choice : main_menu_choices)
     rows.push_back({std::to_string(rows.size() + 1) + ")", choice.label, std::nullopt, false});
   rows.back().empty_row_after = true;
   rows.push_back({"0)", " Exit", std::nullopt, false});
-  draw_menu("Skarnvel Configuration", rows);
+  draw_menu("Skarnvel Configuration", rows, save_warning);
 }
 
 void show_missing_file_message() {
@@ -82,6 +82,8 @@ std::string save_warning(const std::string& path, game_files::Cause refusal) {
       return path + " is read-only: changes cannot be saved.";
     case game_files::Cause::owner_not_given:
       return path + " is another user's: changes cannot be saved.";
+    case game_files::Cause::group_not_given:
+      return path + " is of another group: changes cannot be saved.";
     case game_files::Cause::folder_not_writable:
       return path + "'s folder is read-only: changes cannot be saved.";
     default:
@@ -92,23 +94,30 @@ std::string save_warning(const std::string& path, game_files::Cause refusal) {
 void show_title_screen(const ReadFailure& failure, const std::string& warning) {
   write_game_title(failure);
   write_heading(21, "Configuration Set-Up for Version 1.0");
-  if (!warning.empty()) {
-    set_text_color(Colour::light_red);
-    console::goto_xy(21, 14);
-    console::write_line(warning);
-  }
+  write_save_warning(21, warning);
   console::goto_xy(console::screen_columns, console::screen_rows);
   console::read_key();
 }
 
-void run_main_menu(ConfigRecord& record) {
+void run_main_menu(ConfigRecord& record, const std::string& save_warning) {
   for (;;) {
-    draw_main_menu();
+    draw_main_menu(save_warning);
     unsigned char choice = console::read_key();
     console::write_line();
     dispatch(choice, record);
     if (choice == '0') return;
   }
+}
+
+bool ask_to_save_again(const std::string& path, game_files::Passing cause) {
+  const console::Screen before = console::screen();
+  const std::string what =
+      cause == game_files::Passing::file_held ? console::printable(path) + " is in use" : "The disk is full";
+  console::goto_xy(1, console::screen_rows);
+  console::write_text(what + ". R: try again, any other key: leave without saving");
+  const int key = console::read_key_or_end();
+  console::restore_screen(before);
+  return key == 'R' || key == 'r';
 }
 
 void show_completion_screen() {
@@ -123,10 +132,11 @@ void run_setup() {
     show_missing_file_message();
     return;
   }
-  show_title_screen(loaded.failure, save_warning(loaded.source.path, loaded.save_refusal));
+  const std::string warning = save_warning(loaded.source.path, loaded.save_refusal);
+  show_title_screen(loaded.failure, warning);
   console::clear_screen();
-  run_main_menu(loaded.record);
-  save_config(loaded.source, loaded.record);
+  run_main_menu(loaded.record, warning);
+  save_config(loaded.source, loaded.record, ask_to_save_again);
   show_completion_screen();
 }
 

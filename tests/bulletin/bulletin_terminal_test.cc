@@ -59,8 +59,8 @@ TEST(BulletinTerminal, ShowsTheRunTimeErrorUnderTheFirstLine) {
   EXPECT_EQ(s.cursor(), (pty_test::CursorPos{1, 4}));
 }
 
-// With --ansi the colour bulletin's stage follows on a line of its own, and
-// a failure of it is reported below that line.
+// With --ansi the plain copy's and the colour bulletin's stages follow on
+// lines of their own, and a failure of the colour one is reported below.
 TEST(BulletinTerminal, ShowsTheColourBulletinsStageAndItsFailureBelowIt) {
   for (const bool read_only : {false, true}) {
     SCOPED_TRACE(read_only ? "a read-only VZBG10.ANS" : "no VZBG10.ANS yet");
@@ -77,12 +77,32 @@ TEST(BulletinTerminal, ShowsTheColourBulletinsStageAndItsFailureBelowIt) {
     ASSERT_TRUE(end.has_value()) << s.screen_dump();
     EXPECT_EQ(end->code, read_only ? 13 : 0);
     EXPECT_EQ(s.row_text(3), "1 2 3 4 5");
-    EXPECT_EQ(s.row_text(4), "Creating VZBG10.ANS");
-    EXPECT_EQ(s.row_text(5), read_only ? "Runtime error 013 at 0000:0000." : "");
+    EXPECT_EQ(s.row_text(4), "Creating VZBG10.ASC");
+    EXPECT_EQ(s.row_text(5), "Creating VZBG10.ANS");
+    EXPECT_EQ(s.row_text(6), read_only ? "Runtime error 013 at 0000:0000." : "");
     // The reason line is longer than a row: the terminal wraps it.
-    EXPECT_EQ(s.row_text(6) + s.row_text(7),
-              read_only ? "bulletin: VZBG10.ANS is read-only: VZBG10.TXT is written, the old colour bulletin is kept" : "");
+    EXPECT_EQ(s.row_text(7) + s.row_text(8),
+              read_only ? "bulletin: VZBG10.ANS is read-only: VZBG10.TXT and VZBG10.ASC are written, the old colour "
+                          "bulletin is kept (make it writable: chmod u+w VZBG10.ANS)"
+                        : "");
   }
+}
+
+// A misspelt option is named once the run is over, below its last line,
+// where the cleared screen of its start does not hide it.
+TEST(BulletinTerminal, NamesAMisspeltOptionBelowTheRun) {
+  TempFolder folder;
+  test_support::write_file(folder.file("USERFILE.VZ"), player_records::player_file_bytes({}, 200));
+  pty_test::Options options = in_folder(folder);
+  options.args = {"--ANSI"};
+  pty_test::Session s(options);
+  const auto end = s.wait_exit();
+  ASSERT_TRUE(end.has_value()) << s.screen_dump();
+  EXPECT_EQ(end->code, 0);
+  EXPECT_EQ(s.row_text(3), "1 2 3 4 5");
+  // 81 characters: the terminal wraps the last blank's line.
+  EXPECT_EQ(s.row_text(4), "bulletin: --ANSI is not an option (options: --ansi, --html, --help, --version);");
+  EXPECT_EQ(s.row_text(5), "the run goes on");
 }
 
 }  // namespace

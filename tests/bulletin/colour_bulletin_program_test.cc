@@ -1,9 +1,12 @@
-// Runs the built bulletin program with --ansi: the colour bulletin beside
-// the plain one, and what an ANSI terminal (libvterm) shows of it.
+// Runs the built bulletin program with --ansi and --html: the plain copy,
+// the colour bulletin and the web page beside the plain bulletin, what an
+// ANSI terminal (libvterm) shows of the colour one, and the names' board
+// codes left out of all but VZBG10.TXT.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +28,7 @@ using test_support::TempFolder;
 using test_support::write_file;
 
 const std::string colour_progress =
-    "Reading USERFILE.VZ\nCreating VZBG10.TXT\n1 2 3 4 5 \nCreating VZBG10.ANS\n";
+    "Reading USERFILE.VZ\nCreating VZBG10.TXT\n1 2 3 4 5 \nCreating VZBG10.ASC\nCreating VZBG10.ANS\n";
 const std::string old_colour_bulletin = "\x1b[2J\x1b[Hlast week\r\n\x1b[0m";
 
 ChildResult run_in(const TempFolder& folder, std::vector<std::string> args, ChildOptions options = {}) {
@@ -87,8 +90,9 @@ int pc_colour_of(const render_check::Cell& cell) {
 }
 
 // What an ANSI terminal of 80 columns shows, from a screen full of other
-// text: exactly the plain bulletin's lines, each column in its part's colour
-// on black, and then the terminal's own colours again.
+// text: exactly the plain bulletin's lines, each column in its part's colour,
+// every cell of every row on black to the right edge, and then the
+// terminal's own colours again.
 void expect_shown_as_plain_in_colour(const std::string& ansi, const std::string& plain) {
   const std::vector<std::string> lines = lines_of(plain);
   ASSERT_EQ(lines.size(), 69u);
@@ -103,6 +107,7 @@ void expect_shown_as_plain_in_colour(const std::string& ansi, const std::string&
       const std::size_t c = static_cast<std::size_t>(x - 1);
       const render_check::Cell cell = terminal.cell(x, y);
       const std::string where = "line " + std::to_string(y) + " column " + std::to_string(x);
+      EXPECT_EQ(cell.bg, 0) << where << ": not on black";
       if (c >= text.size()) {
         EXPECT_EQ(cell.ch, U' ') << where << " is not blank";
         continue;
@@ -114,9 +119,9 @@ void expect_shown_as_plain_in_colour(const std::string& ansi, const std::string&
       if (!part) continue;
       EXPECT_EQ(pc_colour_of(cell), static_cast<int>(bulletin::colour_of(*part)))
           << where << " (fg " << cell.fg << ", bold " << cell.bold << ")";
-      EXPECT_EQ(cell.bg, 0) << where << ": not on black";
     }
   }
+  for (int x = 1; x <= 80; ++x) EXPECT_EQ(terminal.cell(x, 70).bg, 0) << "the last row, column " << x << ": not on black";
   EXPECT_EQ(terminal.cursor(), (render_check::CursorPos{1, 70}));
   terminal.feed("x");
   const render_check::Cell after = terminal.cell(1, 70);
@@ -143,9 +148,10 @@ TEST(ColourBulletinProgram, ShowsThePlainBulletinInThePalettesColours) {
   }
 }
 
-// The plain bulletin is the one a run without --ansi writes, and the
-// progress names the colour one after it.
-TEST(ColourBulletinProgram, WritesThePlainBulletinAsWithoutAndThenTheColourOne) {
+// The plain bulletin is the one a run without --ansi writes, the plain
+// copy holds the same lines for these names, and the progress names the
+// others after it.
+TEST(ColourBulletinProgram, WritesThePlainBulletinAsWithoutAndThenTheOthers) {
   TempFolder plain_only, both;
   for (const TempFolder* f : {&plain_only, &both}) {
     write_file(f->file("USERFILE.VZ"), e2e_player_file());
@@ -157,48 +163,107 @@ TEST(ColourBulletinProgram, WritesThePlainBulletinAsWithoutAndThenTheColourOne) 
   EXPECT_EQ(both_run.status, 0);
   EXPECT_EQ(both_run.output, colour_progress);
   EXPECT_EQ(read_file(both.file("VZBG10.TXT")), read_file(plain_only.file("VZBG10.TXT")));
+  EXPECT_EQ(read_file(both.file("VZBG10.ASC")), read_file(plain_only.file("VZBG10.TXT")));
   EXPECT_EQ(read_file(plain_only.file("VZBG10.ANS")), old_colour_bulletin) << "written without --ansi";
   EXPECT_NE(read_file(both.file("VZBG10.ANS")), old_colour_bulletin);
-  EXPECT_EQ(test_support::entries_of(both.path), (std::vector<std::string>{"USERFILE.VZ", "VZBG10.ANS", "VZBG10.TXT"}));
+  EXPECT_EQ(test_support::entries_of(both.path),
+            (std::vector<std::string>{"USERFILE.VZ", "VZBG10.ANS", "VZBG10.ASC", "VZBG10.TXT"}));
 }
 
-// Only the first argument counts, spelt exactly so.
-TEST(ColourBulletinProgram, IsAskedForByTheFirstArgumentOnly) {
+// The options count wherever they stand and together, spelt exactly so;
+// what is no option asks for nothing more.
+TEST(ColourBulletinProgram, IsAskedForByTheOptionsWhereverTheyStand) {
   struct Case {
     std::vector<std::string> args;
-    bool colour;
+    std::vector<std::string> files;  // besides USERFILE.VZ and VZBG10.TXT
+    std::string progress;            // after the plain bulletin's
   };
+  const std::vector<std::string> terminals = {"VZBG10.ANS", "VZBG10.ASC"};
+  const std::string terminals_progress = "\nCreating VZBG10.ASC\nCreating VZBG10.ANS\n";
   const Case cases[] = {
-      {{"--ansi"}, true},           {{"--ansi", "now"}, true}, {{"now", "--ansi"}, false},
-      {{"--ANSI"}, false},          {{"-ansi"}, false},        {{"--ansi="}, false},
+      {{"--ansi"}, terminals, terminals_progress},
+      {{"--ansi", "now"}, terminals, terminals_progress},
+      {{"now", "--ansi"}, terminals, terminals_progress},
+      {{"--html"}, {"VZBG10.HTM"}, "\nCreating VZBG10.HTM\n"},
+      {{"--html", "7", "--ansi"},
+       {"VZBG10.ANS", "VZBG10.ASC", "VZBG10.HTM"},
+       "\nCreating VZBG10.ASC\nCreating VZBG10.ANS\nCreating VZBG10.HTM\n"},
+      {{"--ANSI"}, {}, "\n"},
+      {{"-ansi"}, {}, "\n"},
+      {{"-a"}, {}, "\n"},
+      {{"--ansi="}, {}, "\n"},
+      {{"--ansi=yes"}, {}, "\n"},
+      {{"/ansi"}, {}, "\n"},
   };
   for (const Case& c : cases) {
-    const std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+    std::string what;
+    for (const std::string& a : c.args) what += " " + a;
+    SCOPED_TRACE(what);
     TempFolder folder;
     write_file(folder.file("USERFILE.VZ"), few_players());
     const ChildResult run = run_in(folder, c.args);
-    EXPECT_EQ(run.status, 0) << what;
-    const std::vector<std::string> expected =
-        c.colour ? std::vector<std::string>{"USERFILE.VZ", "VZBG10.ANS", "VZBG10.TXT"}
-                 : std::vector<std::string>{"USERFILE.VZ", "VZBG10.TXT"};
-    EXPECT_EQ(test_support::entries_of(folder.path), expected) << what;
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> expected = c.files;
+    expected.push_back("USERFILE.VZ");
+    expected.push_back("VZBG10.TXT");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(test_support::entries_of(folder.path), expected);
+    EXPECT_EQ(run.output, "Reading USERFILE.VZ\nCreating VZBG10.TXT\n1 2 3 4 5 " + c.progress);
   }
 }
 
-// The colour bulletin is found and replaced as the plain one is: under the
-// name it has, whatever its case, keeping its permission bits.
+// Names that hold board codes: VZBG10.TXT keeps them as the game wrote
+// them; the plain copy, the colour bulletin and the page hold none, each
+// "|" shown as the PC's vertical line.
+TEST(ColourBulletinProgram, LeavesTheNamesBoardCodesOutOfTheOtherForms) {
+  using TestPlayer = player_records::Player;
+  TempFolder folder;
+  write_file(folder.file("USERFILE.VZ"),
+             player_records::player_file_bytes({
+                 TestPlayer{.record = 1, .name = "|12@BBS@", .experience = 30},
+                 TestPlayer{.record = 2, .name = "@X1FPaint|PN", .experience = 20},
+                 TestPlayer{.record = 3, .name = "sysop@example.org", .experience = 10},
+             }));
+  const ChildResult run = run_in(folder, {"--ansi", "--html"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string plain = read_file(folder.file("VZBG10.TXT")).value_or("");
+  const std::string copy = read_file(folder.file("VZBG10.ASC")).value_or("");
+  const std::string ansi = read_file(folder.file("VZBG10.ANS")).value_or("");
+  const std::string page = read_file(folder.file("VZBG10.HTM")).value_or("");
+  EXPECT_NE(plain.find(" 1) |12@BBS@ ................. 30\r\n"), std::string::npos);
+  EXPECT_NE(plain.find(" 2) @X1FPaint|PN ............. 20\r\n"), std::string::npos);
+  EXPECT_NE(copy.find(" 1) \xb3" "12 BBS  ................. 30\r\n"), std::string::npos) << copy.substr(0, 300);
+  EXPECT_NE(copy.find(" 2)  X1FPaint\xb3PN ............. 20\r\n"), std::string::npos) << copy.substr(0, 300);
+  EXPECT_NE(copy.find(" 3) sysop@example.org ........ 10\r\n"), std::string::npos) << copy.substr(0, 300);
+  EXPECT_NE(ansi.find("\xb3" "12 BBS "), std::string::npos);
+  EXPECT_NE(page.find("\u2502" "12 BBS "), std::string::npos);
+  for (const std::string* file : {&copy, &ansi, &page}) {
+    EXPECT_EQ(file->find('|'), std::string::npos);
+    EXPECT_EQ(file->find("@BBS@"), std::string::npos);
+    EXPECT_EQ(file->find("@X1F"), std::string::npos);
+    EXPECT_NE(file->find("sysop@example.org"), std::string::npos);
+  }
+}
+
+// The other forms are found and replaced as the plain one is: under the
+// name each has, whatever its case, keeping its permission bits.
 TEST(ColourBulletinProgram, ReplacesALowerCaseColourBulletinKeepingItsBits) {
   TempFolder folder;
   write_file(folder.file("USERFILE.VZ"), few_players());
   write_file(folder.file("vzbg10.ans"), old_colour_bulletin);
+  write_file(folder.file("vzbg10.asc"), "old\r\n");
+  write_file(folder.file("Vzbg10.Htm"), "old\n");
   ASSERT_EQ(chmod(folder.file("vzbg10.ans").c_str(), 0640), 0);
-  const ChildResult run = run_in(folder, {"--ansi"}, {.umask = 022});
+  const ChildResult run = run_in(folder, {"--ansi", "--html"}, {.umask = 022});
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(test_support::entries_of(folder.path), (std::vector<std::string>{"USERFILE.VZ", "VZBG10.TXT", "vzbg10.ans"}));
+  EXPECT_EQ(test_support::entries_of(folder.path),
+            (std::vector<std::string>{"USERFILE.VZ", "VZBG10.TXT", "Vzbg10.Htm", "vzbg10.ans", "vzbg10.asc"}));
   struct stat info {};
   ASSERT_EQ(stat(folder.file("vzbg10.ans").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
-  EXPECT_TRUE(read_file(folder.file("vzbg10.ans")).value_or("").starts_with("\x1b[2J\x1b[H\r\n"));
+  EXPECT_TRUE(read_file(folder.file("vzbg10.ans")).value_or("").starts_with("\x1b[0;40m\x1b[2J\x1b[H\x1b[K\r\n"));
+  EXPECT_EQ(read_file(folder.file("vzbg10.asc")), read_file(folder.file("VZBG10.TXT")));
+  EXPECT_TRUE(read_file(folder.file("Vzbg10.Htm")).value_or("").starts_with("<!DOCTYPE html>\n"));
 }
 
 }  // namespace

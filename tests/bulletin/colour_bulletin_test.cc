@@ -69,41 +69,46 @@ TEST(ColourText, ColoursThePlainLinesOnlyWhereTheColourChanges) {
   const std::string text = bulletin::colour_text(lines);
   const std::string light_red = "\x1b[0;1;31;40m", light_cyan = "\x1b[0;1;36;40m", light_blue = "\x1b[0;1;34;40m",
                     white = "\x1b[0;1;37;40m";
+  const std::string end = "\x1b[K\r\n";  // each line's rest erased in the colours set
   const std::string head_and_first_places =
-      "\x1b[2J\x1b[H\r\n"
-      " \r\n" +
-      light_red + "  -:[ Vornaheim: Skarnvel ]:-\r\n" + light_blue + "      ~~~~~~~~~~~~~~~~~~~\r\n" +
-      " \r\n" + light_cyan + "Experience Points\r\n" + light_blue + "~~~~~~~~~~~~~~~~~\r\n" + white + " 1) " +
-      light_cyan + "Ann" + light_blue + " ......................" + white + " 915\r\n" + " 2) " + light_cyan + "Bob" +
-      light_blue + " ......................" + white + " 407\r\n";
+      "\x1b[0;40m\x1b[2J\x1b[H" + end + " " + end + light_red + "  -:[ Vornaheim: Skarnvel ]:-" + end + light_blue +
+      "      ~~~~~~~~~~~~~~~~~~~" + end + " " + end + light_cyan + "Experience Points" + end + light_blue +
+      "~~~~~~~~~~~~~~~~~" + end + white + " 1) " + light_cyan + "Ann" + light_blue + " ......................" +
+      white + " 915" + end + " 2) " + light_cyan + "Bob" + light_blue + " ......................" + white + " 407" + end;
   EXPECT_EQ(text.substr(0, head_and_first_places.size()), head_and_first_places);
   // A name of PC characters keeps its bytes, its control bytes made blanks.
-  EXPECT_NE(text.find("\r\n 4) " + light_cyan + "\x8eRGON [2J\x82" + light_blue + " ..............." + white + " 0\r\n"),
+  EXPECT_NE(text.find(end + " 4) " + light_cyan + "\x8eRGON [2J\x82" + light_blue + " ..............." + white + " 0" + end),
             std::string::npos);
   // An empty name: the dots and their fill follow the place directly.
-  EXPECT_NE(text.find("\r\n 5) " + light_blue + " .......................  " + white + " 0\r\n"), std::string::npos);
-  EXPECT_TRUE(text.ends_with("\r\n10) " + light_blue + " .......................  " + white + " 0\r\n\x1b[0m"));
+  EXPECT_NE(text.find(end + " 5) " + light_blue + " .......................  " + white + " 0" + end), std::string::npos);
+  EXPECT_TRUE(text.ends_with(end + "10) " + light_blue + " .......................  " + white + " 0" + end + "\x1b[0m"));
 }
 
-// Taken out its start, end and SGR sequences, the colour bulletin is the
-// plain one with an empty first line for the form feed: the same 69 lines,
-// the same text at the same columns, and no control byte but ESC, CR and LF.
+// Taken out its start, end, erases and SGR sequences, the colour bulletin is
+// the plain one with an empty first line for the form feed: the same 69
+// lines, the same text at the same columns, and no control byte but ESC, CR
+// and LF. Every line ends with the erase, and none reaches column 80.
 TEST(ColourText, IsThePlainTextWithTheStartInPlaceOfTheFormFeed) {
   const PlayerTable players = worked_example();
   const std::string text = bulletin::colour_text(bulletin::bulletin_lines(bulletin::rank_players(players)));
-  ASSERT_TRUE(text.starts_with("\x1b[2J\x1b[H\r\n"));
-  ASSERT_TRUE(text.ends_with("\r\n\x1b[0m"));
-  const std::string body = text.substr(7, text.size() - 7 - 4);
+  const std::string start = "\x1b[0;40m\x1b[2J\x1b[H";
+  ASSERT_TRUE(text.starts_with(start + "\x1b[K\r\n"));
+  ASSERT_TRUE(text.ends_with("\x1b[K\r\n\x1b[0m"));
+  const std::string body = text.substr(start.size(), text.size() - start.size() - 4);
   for (const char c : body) {
     const auto byte = static_cast<unsigned char>(c);
     EXPECT_FALSE(byte < 32 && byte != 27 && byte != '\r' && byte != '\n') << "byte " << int(byte);
   }
-  const std::regex sgr("\x1b\\[0;(1;)?3[0-7];40m");
+  EXPECT_EQ(std::regex_replace(body, std::regex("\x1b\\[K\r\n"), "").find("\r\n"), std::string::npos)
+      << "a line end without the erase before it";
+  const std::regex sgr("\x1b\\[0;(1;)?3[0-7];40m|\x1b\\[K");
   const std::string plain = std::regex_replace(body, sgr, "");
-  EXPECT_EQ(plain.find('\x1b'), std::string::npos) << "a sequence other than SGR";
+  EXPECT_EQ(plain.find('\x1b'), std::string::npos) << "a sequence other than SGR and the erase";
   std::string expected = bulletin::plain_text(bulletin::bulletin_lines(bulletin::rank_players(players)));
   ASSERT_TRUE(expected.starts_with("\f"));
   EXPECT_EQ(plain, expected.substr(1));
+  for (std::size_t from = 0, end = 0; (end = plain.find("\r\n", from)) != std::string::npos; from = end + 2)
+    EXPECT_LE(end - from, 79u) << "a line reaches column 80: " << plain.substr(from, end - from);
 }
 
 }  // namespace

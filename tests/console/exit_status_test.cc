@@ -45,5 +45,16 @@ TEST(ExitStatusText, WrapsAsTheBuildWrapsTheSameTable) {
     EXPECT_EQ(exit_status_text(c.table, c.windows), "Exit status:\n" + std::string(c.build_lines) + "\n") << c.what;
 }
 
+// A cause marked for one system is that system's alone: its text there
+// without the mark, nothing of it on the other.
+TEST(ExitStatusText, ACauseMarkedForOneSystemShowsOnThatSystemOnly) {
+  const char* meaning = "denied: read-only<posix:, another account's><windows: or held>, old file kept";
+  EXPECT_EQ(meaning_on(meaning, false), "denied: read-only, another account's, old file kept");
+  EXPECT_EQ(meaning_on(meaning, true), "denied: read-only or held, old file kept");
+  EXPECT_EQ(meaning_on("no marks", true), "no marks");
+  const ExitStatus statuses[] = {{"13", "5", meaning}};
+  EXPECT_EQ(exit_status_text(statuses, true), "Exit status:\n  5      denied: read-only or held, old file kept\n");
+}
+
 }  // namespace
 }  // namespace console

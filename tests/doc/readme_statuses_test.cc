@@ -2,7 +2,9 @@
 // tables (setup/exit_statuses.h, bulletin/exit_statuses.h), no more and no
 // fewer: README.md's table of each program and its Windows table, and the
 // Linux and Windows archives' README.TXT. The Windows lists give each
-// status as the Task Scheduler shows it, in hexadecimal, too.
+// status as the Task Scheduler shows it, in hexadecimal, too. A cause that
+// the tables mark for one system is in no text of the other: its usage and
+// its README.TXT.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -130,6 +132,60 @@ TEST(ReadmeStatuses, LinuxReadmeTxtListsTheStatuses) {
 TEST(ReadmeStatuses, WindowsReadmeTxtListsTheStatusesInHex) {
   EXPECT_EQ(text_statuses("packaging/windows/README.TXT", "Exit statuses", true),
             of({setup::exit_statuses, bulletin::exit_statuses}, true));
+}
+
+// Every text of a file as one line, its blanks and line ends as one blank.
+std::string flowed(const std::string& text) {
+  std::istringstream in(text);
+  std::string out;
+  for (std::string word; in >> word;) out += (out.empty() ? "" : " ") + word;
+  return out;
+}
+
+std::string flowed_file(const std::string& path) {
+  std::string text;
+  for (const std::string& line : lines_of(path)) text += line + "\n";
+  return flowed(text);
+}
+
+// The causes of the tables that carry the mark (<posix: or <windows:), as
+// their words run.
+std::vector<std::string> marked_causes(std::initializer_list<Table> tables, std::string_view mark) {
+  std::vector<std::string> causes;
+  for (Table table : tables)
+    for (const console::ExitStatus& s : table)
+      for (std::string_view m = s.meaning; !m.empty();) {
+        const std::size_t at = m.find(mark);
+        if (at == std::string_view::npos) break;
+        const std::size_t end = m.find('>', at);
+        std::string cause = flowed(std::string(m.substr(at + mark.size(), end - at - mark.size())));
+        cause.erase(0, cause.find_first_not_of(", "));
+        causes.push_back(cause);
+        m = m.substr(end + 1);
+      }
+  return causes;
+}
+
+TEST(ReadmeStatuses, ACauseOfOneSystemIsInNoTextOfTheOther) {
+  const auto tables = {Table(setup::exit_statuses), Table(bulletin::exit_statuses)};
+  struct System {
+    bool windows;
+    const char* other_mark;
+    const char* readme;
+  };
+  EXPECT_FALSE(marked_causes(tables, "<posix:").empty());
+  for (const System system : {System{false, "<windows:", "packaging/linux/README.TXT"},
+                              System{true, "<posix:", "packaging/windows/README.TXT"}}) {
+    const std::vector<std::string> causes = marked_causes(tables, system.other_mark);
+    const std::string usages = flowed(console::exit_status_text(setup::exit_statuses, system.windows) +
+                                      console::exit_status_text(bulletin::exit_statuses, system.windows));
+    const std::string readme = flowed_file(system.readme);
+    EXPECT_EQ(usages.find('<'), std::string::npos) << usages;
+    for (const std::string& cause : causes) {
+      EXPECT_EQ(usages.find(cause), std::string::npos) << cause;
+      EXPECT_EQ(readme.find(cause), std::string::npos) << system.readme << ": " << cause;
+    }
+  }
 }
 
 }  // namespace

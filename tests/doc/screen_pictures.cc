@@ -69,9 +69,11 @@ void await_row(Session& s, int y, const std::string& text) {
     fail(s, "row " + std::to_string(y) + " never read \"" + text + "\"");
 }
 
-// The top rows of a terminal, cell by cell. Bold brightens one of the eight
-// base colours, as on an ANSI-BBS terminal (setup never sets it).
-TextGrid grid_of_cells(const std::function<pty_test::Cell(int x, int y)>& cell_at, int columns, int rows) {
+// The top rows of a terminal, cell by cell, the terminal's own background
+// shown as default_background. Bold brightens one of the eight base colours,
+// as on an ANSI-BBS terminal (setup never sets it).
+TextGrid grid_of_cells(const std::function<pty_test::Cell(int x, int y)>& cell_at, int columns, int rows,
+                       int default_background = black) {
   TextGrid grid{columns, rows, std::vector<TextCell>(static_cast<std::size_t>(columns * rows)), std::nullopt};
   for (int y = 1; y <= rows; ++y)
     for (int x = 1; x <= columns; ++x) {
@@ -80,7 +82,7 @@ TextGrid grid_of_cells(const std::function<pty_test::Cell(int x, int y)>& cell_a
       cell.glyph = c.width == 0 ? "" : c.text.empty() ? " " : c.text;
       const bool brightened = c.bold && c.fg >= 0 && c.fg < 8;
       cell.colour = pc_colour_of_ansi(brightened ? c.fg + 8 : c.fg, light_gray);
-      cell.background = pc_colour_of_ansi(c.bg, black);
+      cell.background = pc_colour_of_ansi(c.bg, default_background);
       if (c.reverse) std::swap(cell.colour, cell.background);
     }
   return grid;
@@ -94,11 +96,12 @@ TextGrid grid_of(const Session& s) {
 
 // The colour bulletin typed to an ANSI terminal of the PC's character set
 // tall enough for all of it, and its first 25 rows, as a board shows its
-// first page.
+// first page. The terminal's own background is white, as a light terminal's:
+// any cell the bulletin leaves in it shows.
 TextGrid grid_of_colour_bulletin(const std::string& bytes) {
   render_check::Emulator terminal(80, 70, console::Charset::cp437);
   terminal.feed(bytes);
-  return grid_of_cells([&](int x, int y) { return terminal.cell(x, y); }, 80, 25);
+  return grid_of_cells([&](int x, int y) { return terminal.cell(x, y); }, 80, 25, white);
 }
 
 Picture picture(const Session& s, const std::string& name, const std::string& title) {
@@ -159,7 +162,7 @@ void take_bulletin_pictures(const ScratchFolder& folder, const Inputs& inputs, s
   Session colour({.program = inputs.bulletin, .args = {"--ansi"}, .directory = folder.path});
   expect_exit_0(colour, "bulletin --ansi");
   out.push_back({"bulletin_colour.svg", svg_of(grid_of_colour_bulletin(read_bytes(folder.file("VZBG10.ANS"))),
-                                               "bulletin: the first lines of VZBG10.ANS on an ANSI terminal")});
+                                               "bulletin: the first lines of VZBG10.ANS on a light ANSI terminal")});
 }
 
 }  // namespace

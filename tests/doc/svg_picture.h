@@ -12,6 +12,7 @@ namespace screen_pictures {
 
 constexpr int light_gray = 7;  // the PC's normal text colour
 constexpr int black = 0;
+constexpr int white = 15;  // a light terminal's own background
 
 // One character cell: its glyph as UTF-8 and its PC colours (0-15).
 struct TextCell {

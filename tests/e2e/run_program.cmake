@@ -3,10 +3,13 @@
 #
 #   cmake -DPROGRAM=path [-DEMULATOR=cmd|args] -DWORK=folder
 #         -DINPUTS=file|... [-DARGS=arg|...] [-DKEYS=file] -DSTATUS=n
-#         -DEXPECT=NAME=expected-file|... [-DABSENT=NAME|...] -P run_program.cmake
+#         -DEXPECT=NAME=expected-file|... [-DABSENT=NAME|...] [-DMAKE_USERFILE=path]
+#         -P run_program.cmake
 #
 # INPUTS are copied into the folder under their own names; ARGS are the
 # program's arguments; KEYS is its standard input (empty when not given).
+# MAKE_USERFILE, the demo's generator, writes the demo player file there
+# first.
 foreach(var PROGRAM WORK STATUS)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_program.cmake: ${var} is not set")
@@ -22,6 +25,13 @@ file(MAKE_DIRECTORY ${WORK})
 foreach(input IN LISTS INPUTS)
   file(COPY ${input} DESTINATION ${WORK})
 endforeach()
+if(MAKE_USERFILE)
+  execute_process(COMMAND ${EMULATOR} ${MAKE_USERFILE} USERFILE.VZ WORKING_DIRECTORY ${WORK}
+                  RESULT_VARIABLE made OUTPUT_QUIET TIMEOUT 60)
+  if(NOT made STREQUAL 0)
+    message(FATAL_ERROR "${MAKE_USERFILE} ended with ${made}")
+  endif()
+endif()
 if(NOT KEYS)
   set(KEYS ${WORK}/no-keys)
   file(WRITE ${KEYS} "")

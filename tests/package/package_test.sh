@@ -127,7 +127,7 @@ lrwxrwxrwx root/root ./usr/bin/skarnvel-setup -> ../lib/skarnvel/setup
 EOF
 # What the README links to, at the same places beside it.
 echo "-rw-r--r-- root/root ./usr/share/doc/skarnvel-tools/doc/DEVELOPING.md" >>"$work/expected"
-for picture in "$root"/doc/screens/*.svg; do
+for picture in "$root"/doc/screens/*.svg "$root"/doc/screens/*.png; do
   echo "-rw-r--r-- root/root ./usr/share/doc/skarnvel-tools/doc/screens/${picture##*/}" >>"$work/expected"
 done
 # Static programs carry lintian's override for them.

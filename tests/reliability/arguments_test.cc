@@ -1,10 +1,12 @@
-// The command line: "--help" or "-h" as the first argument prints the
-// usage, "--version" the program's name and version; either ends with
-// status 0 without drawing a screen, touching a file or writing on standard
-// error. The name printed is the last part of the path the program was
-// started by. Any other argument is ignored: the program does its usual
-// work (bulletin's "--ansi" in the first place asks for more of it, as
-// tests/bulletin/colour_bulletin_program_test.cc shows).
+// The command line: "--help" or "-h" anywhere prints the usage, "--version"
+// the program's name and version, the first of them winning; either ends
+// with status 0 without drawing a screen, touching a file or writing on
+// standard error. The name printed is the last part of the path the program
+// was started by. An argument written as an option that is none is named on
+// standard error and the program does its usual work, with status 0; any
+// other argument is ignored (bulletin's own options, "--ansi" and "--html",
+// ask for more of its work, as tests/bulletin/colour_bulletin_program_test.cc
+// shows).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -37,7 +39,7 @@ void all_game_files(const Folder& folder) {
 // The first line of each program's usage: bulletin's colour switch, and
 // the information switches.
 std::string usage_line(const std::string& program, const std::string& name) {
-  return "Usage: " + name + (program == "bulletin" ? " [--ansi | --help | --version]" : " [--help | --version]");
+  return "Usage: " + name + (program == "bulletin" ? " [--ansi] [--html] [--help | --version]" : " [--help | --version]");
 }
 
 // The exit statuses each program's usage must list: those of its table on
@@ -168,10 +170,44 @@ TEST(InformationToAClosedPipe, EndsWithTheWritesError) {
   }
 }
 
-// Arguments that are not an information switch in the first place.
+// An information switch after other arguments, options among them, still
+// wins: the first one prints, and nothing else happens.
+TEST(InformationSwitchAnywhere, PrintsOnlyAndTouchesNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    bool usage;
+  };
+  const Case cases[] = {
+      {{"now", "--help"}, true},           {{"-x", "--version"}, false}, {{"--ansi", "--help"}, true},
+      {{"7", "--html", "-h", "--version"}, true}, {{"--version", "--help"}, false},
+  };
+  for (const std::string program : {"setup", "bulletin"}) {
+    for (const Case& a : cases) {
+      SCOPED_TRACE(program + " " + a.args.front() + " ... " + a.args.back());
+      const SaveCase& c = case_of(program);
+      Folder folder;
+      all_game_files(folder);
+      const Snapshot before = snapshot(folder.path);
+      const ChildResult run =
+          run_child(c.program, folder.path, {.args = a.args, .input = c.input, .timeout = timeout, .error_apart = true});
+      ASSERT_TRUE(run.exited) << describe(run);
+      EXPECT_EQ(run.status, 0) << run.output;
+      EXPECT_EQ(run.error, "");
+      const std::vector<std::string> lines = lines_of(run.output);
+      ASSERT_FALSE(lines.empty());
+      if (a.usage) EXPECT_EQ(lines[0], usage_line(program, program));
+      else EXPECT_EQ(lines[0], program + " " + PROJECT_VERSION_TEXT);
+      EXPECT_EQ(differences(before, snapshot(folder.path)), "");
+    }
+  }
+}
+
+// Arguments that ask for nothing: the usual run, status 0, and each one
+// written as an option that is none named on standard error in one line.
 struct Ignored {
   const char* name;
   std::vector<std::string> args;
+  std::vector<std::string> named{};
 };
 
 void PrintTo(const Ignored& i, std::ostream* os) { *os << i.name; }
@@ -187,23 +223,29 @@ TEST_P(IgnoredArguments, LeaveTheUsualRun) {
       run_child(c.program, folder.path, {.args = ignored.args, .input = c.input, .timeout = timeout, .error_apart = true});
   ASSERT_TRUE(run.exited) << describe(run);
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.error, "");
+  const std::string options = program == "bulletin" ? "--ansi, --html, --help, --version" : "--help, --version";
+  std::string named;
+  for (const std::string& argument : ignored.named)
+    named += program + ": " + argument + " is not an option (options: " + options + "); the run goes on\n";
+  EXPECT_EQ(run.error, named);
   EXPECT_EQ(run.output.find("Usage:"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find(c.done_text), std::string::npos) << run.output;
   EXPECT_EQ(check_saved(c, folder), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IgnoredArguments,
-                         ::testing::Combine(::testing::Values("setup", "bulletin"),
-                                            ::testing::Values(Ignored{"UnknownSwitch", {"-x"}},
-                                                              Ignored{"SlashQuestionMark", {"/?"}},
-                                                              Ignored{"WindowsHelpSwitches", {"/HELP"}},
-                                                              Ignored{"HelpSecond", {"now", "--help"}},
-                                                              Ignored{"VersionSecond", {"-x", "--version"}},
-                                                              Ignored{"HelpInCapitals", {"--HELP"}},
-                                                              Ignored{"AnsiSecond", {"now", "--ansi"}},
-                                                              Ignored{"AnsiInCapitals", {"--ANSI"}})),
-                         [](const auto& info) { return std::get<0>(info.param) + "_" + std::get<1>(info.param).name; });
+INSTANTIATE_TEST_SUITE_P(
+    Table, IgnoredArguments,
+    ::testing::Combine(::testing::Values("setup", "bulletin"),
+                       ::testing::Values(Ignored{"NodeAndDropFile", {"7", "/var/bbs/node7/DOOR.SYS"}},
+                                         Ignored{"SlashQuestionMark", {"/?"}},
+                                         Ignored{"WindowsHelpSwitches", {"/HELP"}},
+                                         Ignored{"WindowsOption", {"/ansi"}},
+                                         Ignored{"UnknownSwitch", {"-x"}, {"-x"}},
+                                         Ignored{"HelpInCapitals", {"--HELP"}, {"--HELP"}},
+                                         Ignored{"AnsiInCapitals", {"--ANSI"}, {"--ANSI"}},
+                                         Ignored{"Misspelt", {"extra", "-a", "7", "--ansi=yes"}, {"-a", "--ansi=yes"}},
+                                         Ignored{"ControlBytes", {"-\x1b[2J"}, {"-?[2J"}})),
+    [](const auto& info) { return std::get<0>(info.param) + "_" + std::get<1>(info.param).name; });
 
 }  // namespace
 }  // namespace reliability

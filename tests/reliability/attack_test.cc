@@ -1099,40 +1099,50 @@ TEST(SecondSetup, LeavesTheLiveTemporaryOfAnotherAlone) {
   EXPECT_EQ(unexpected_entries(t.game(), {"CONFIG10.VZ"}), "");
 }
 
-// With --ansi, between the plain bulletin's rename and the colour one's
-// start, mallory (who may write the game folder) puts a link of hers to a
-// file only root may change at VZBG10.ANS. The link is not followed: the
-// run ends with 13, the plain bulletin is the new one, the target untouched.
-TEST(ColourBulletinRace, ALinkPlantedAfterThePlainBulletinIsNotFollowed) {
+// With --ansi (and --html), between the rename of the file before it and
+// the start of VZBG10.ASC, VZBG10.ANS or VZBG10.HTM, mallory (who may write
+// the game folder) puts a link of hers to a file only root may change at
+// its name. The link is not followed: the run ends with 13, the files
+// before it are the new ones, the target untouched.
+TEST(OtherFormRace, ALinkPlantedAfterTheFileBeforeIsNotFollowed) {
   if (geteuid() != 0) GTEST_SKIP() << needs_root;
-  const SaveCase& c = colour_bulletin_files();
-  Tree t;
-  t.shared_game();
-  t.dir("secret", 0, 0, 0755);
-  t.file("secret/target", "root's own\r\n", 0, 0, 0644);
-  t.file("game/USERFILE.VZ", players(), 0, 0, 0644);
-  t.file("game/VZBG10.TXT", c.written_first->old_content, 0, 0, 0644);
-  t.file("game/VZBG10.ANS", c.old_content, 0, 0, 0644);
-  const std::string ans = t.at("game/VZBG10.ANS");
-  bool planted = false;
-  const StoppedRun stopped = run_stopped_at(c.program, t.game(), ".VZBG10.TXT.", "rename", {.args = c.args}, [&] {
-    as_mallory("plant the link", [&] {
-      if (unlink(ans.c_str()) != 0) return errno;
-      return errno_of(symlink("../secret/target", ans.c_str()));
-    });
-    planted = true;
-  });
-  const ChildResult& run = stopped.run;
-  ASSERT_TRUE(planted) << describe(run) << ": never stopped at the plain bulletin's rename:\n" << run.output;
-  EXPECT_TRUE(run.exited && run.status == 13) << describe(run) << "\n" << run.output;
-  EXPECT_EQ(reported_error(run.output), std::optional<int>(13)) << run.output;
-  EXPECT_EQ(read_file(t.at("game/VZBG10.TXT")), c.written_first->new_content);
-  EXPECT_EQ(read_file(t.at("secret/target")), "root's own\r\n");
-  struct stat link_info {};
-  ASSERT_EQ(lstat(ans.c_str(), &link_info), 0);
-  EXPECT_TRUE(S_ISLNK(link_info.st_mode));
-  EXPECT_EQ(link_info.st_uid, mallory.uid);
-  EXPECT_EQ(unexpected_entries(t.game(), {"USERFILE.VZ", "VZBG10.TXT", "VZBG10.ANS"}), "");
+  for (const SaveCase* form : other_forms()) {
+    const SaveCase& c = *form;
+    SCOPED_TRACE(c.replaced);
+    Tree t;
+    t.shared_game();
+    t.dir("secret", 0, 0, 0755);
+    t.file("secret/target", "root's own\r\n", 0, 0, 0644);
+    t.file("game/USERFILE.VZ", players(), 0, 0, 0644);
+    std::vector<std::string> names = {"USERFILE.VZ", c.replaced};
+    for (const SaveCase::Earlier& earlier : c.written_first) {
+      t.file("game/" + earlier.name, earlier.old_content, 0, 0, 0644);
+      names.push_back(earlier.name);
+    }
+    t.file("game/" + c.replaced, c.old_content, 0, 0, 0644);
+    const std::string planted_at = t.at("game/" + c.replaced);
+    bool planted = false;
+    const StoppedRun stopped =
+        run_stopped_at(c.program, t.game(), "." + c.written_first.back().name + ".", "rename", {.args = c.args}, [&] {
+          as_mallory("plant the link", [&] {
+            if (unlink(planted_at.c_str()) != 0) return errno;
+            return errno_of(symlink("../secret/target", planted_at.c_str()));
+          });
+          planted = true;
+        });
+    const ChildResult& run = stopped.run;
+    ASSERT_TRUE(planted) << describe(run) << ": never stopped at the rename before:\n" << run.output;
+    EXPECT_TRUE(run.exited && run.status == 13) << describe(run) << "\n" << run.output;
+    EXPECT_EQ(reported_error(run.output), std::optional<int>(13)) << run.output;
+    for (const SaveCase::Earlier& earlier : c.written_first)
+      EXPECT_EQ(read_file(t.at("game/" + earlier.name)), earlier.new_content) << earlier.name;
+    EXPECT_EQ(read_file(t.at("secret/target")), "root's own\r\n");
+    struct stat link_info {};
+    ASSERT_EQ(lstat(planted_at.c_str(), &link_info), 0);
+    EXPECT_TRUE(S_ISLNK(link_info.st_mode));
+    EXPECT_EQ(link_info.st_uid, mallory.uid);
+    EXPECT_EQ(unexpected_entries(t.game(), names), "");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Failed file and output steps: whatever fails while setup saves
-// CONFIG10.VZ or bulletin writes VZBG10.TXT (or, with --ansi, VZBG10.ANS
-// after it), the old file stays whole, no temporary file is left, and the
+// CONFIG10.VZ or bulletin writes VZBG10.TXT (or, with --ansi and --html,
+// VZBG10.ASC, VZBG10.ANS or VZBG10.HTM after it), the old file stays whole, no temporary file is left, and the
 // exit status is the number the run-time error report shows. A read of the
 // player file that comes short changes nothing.
 #include <unistd.h>
@@ -112,45 +112,52 @@ void every_step_fails_in_turn(const SaveCase& c) {
 
 TEST_P(SaveFaults, EveryStepOnTheTemporaryFileFailsInTurn) { every_step_fails_in_turn(save_case(GetParam())); }
 
-// With --ansi, each failed step of VZBG10.ANS comes after VZBG10.TXT is in
-// place: the plain bulletin is the new one, the colour one the old one.
-TEST(ColourBulletinFaults, EveryStepOnItsTemporaryFileFailsInTurn) { every_step_fails_in_turn(colour_bulletin_files()); }
+// With --ansi and --html, each failed step of VZBG10.ASC, VZBG10.ANS or
+// VZBG10.HTM comes after the files before it are in place: those are the new
+// ones, it is the old one and the files after it are not written.
+class OtherFormFaults : public ::testing::TestWithParam<int> {};
 
-// A file-size limit below each bulletin's size: below the plain one's, both
-// stay old; from there up to the colour one's, the plain one is new.
-TEST(ColourBulletinFaults, AFileSizeLimitBelowEitherBulletin) {
-  const SaveCase& c = colour_bulletin_files();
-  const std::size_t plain_size = c.written_first->new_content.size();
-  const std::size_t colour_size = c.new_content.size();
-  ASSERT_LT(plain_size, colour_size);
-  struct Limit {
-    std::size_t bytes;
-    int status;
-    bool plain_new;
-    bool colour_new;
-  };
-  const Limit limits[] = {
-      {0, EFBIG, false, false},
-      {plain_size - 1, 101, false, false},
-      {plain_size, 101, true, false},
-      {colour_size - 1, 101, true, false},
-      {colour_size, 0, true, true},
-  };
-  for (const Limit& l : limits) {
-    const std::string where = "a limit of " + std::to_string(l.bytes) + " bytes";
+TEST_P(OtherFormFaults, EveryStepOnItsTemporaryFileFailsInTurn) {
+  every_step_fails_in_turn(*other_forms().at(static_cast<std::size_t>(GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, OtherFormFaults, ::testing::Values(0, 1, 2), [](const auto& info) {
+  return std::string(info.param == 0 ? "PlainCopy" : info.param == 1 ? "ColourBulletin" : "WebPage");
+});
+
+// A file-size limit below each file's size: the first file bigger than the
+// limit fails with the disk full (or, at 0, too large: each file is one
+// write), those before it are
+// the new ones and it and those after it the old ones.
+TEST(OtherFormFaults, AFileSizeLimitBelowEachFile) {
+  const SaveCase& c = web_page_files();
+  std::vector<SaveCase::Earlier> files = c.written_first;
+  files.push_back({c.replaced, c.old_content, c.new_content});
+  std::vector<std::size_t> limits = {0};
+  for (const SaveCase::Earlier& f : files) {
+    limits.push_back(f.new_content.size() - 1);
+    limits.push_back(f.new_content.size());
+  }
+  std::vector<std::string> names = {"USERFILE.VZ"};
+  for (const SaveCase::Earlier& f : files) names.push_back(f.name);
+  for (const std::size_t limit : limits) {
+    const std::string where = "a limit of " + std::to_string(limit) + " bytes";
+    std::size_t failing = 0;
+    while (failing < files.size() && files[failing].new_content.size() <= limit) ++failing;
+    const int status = failing == files.size() ? 0 : limit == 0 ? EFBIG : 101;
     Folder folder;
     prepare(c, folder);
     const ChildResult run =
-        run_child(c.program, folder.path, {.args = c.args, .file_size_limit = static_cast<long>(l.bytes)});
+        run_child(c.program, folder.path, {.args = c.args, .file_size_limit = static_cast<long>(limit)});
     EXPECT_TRUE(run.exited) << where << ": " << describe(run);
-    EXPECT_EQ(run.status, l.status) << where << ":\n" << run.output;
-    if (l.status != 0) {
-      EXPECT_EQ(reported_error(run.output), std::optional<int>(l.status)) << where << ":\n" << run.output;
+    EXPECT_EQ(run.status, status) << where << ":\n" << run.output;
+    if (status != 0) {
+      EXPECT_EQ(reported_error(run.output), std::optional<int>(status)) << where << ":\n" << run.output;
     }
-    const SaveCase::Earlier& plain = *c.written_first;
-    EXPECT_EQ(read_file(folder.file(plain.name)), l.plain_new ? plain.new_content : plain.old_content) << where;
-    EXPECT_EQ(read_file(folder.file(c.replaced)), l.colour_new ? c.new_content : c.old_content) << where;
-    EXPECT_EQ(unexpected_entries(folder.path, {"USERFILE.VZ", plain.name, c.replaced}), "") << where;
+    for (std::size_t i = 0; i < files.size(); ++i)
+      EXPECT_EQ(read_file(folder.file(files[i].name)), i < failing ? files[i].new_content : files[i].old_content)
+          << where << ": " << files[i].name;
+    EXPECT_EQ(unexpected_entries(folder.path, names), "") << where;
   }
 }
 

@@ -227,11 +227,12 @@ const Failing failings[] = {
     // Read-only is refused even by root, who could write it.
     {.name = "ReadOnlyBulletin", .program = "bulletin",
      .change = [](const Folder& f) { expect_ok(chmod(f.file("VZBG10.TXT").c_str(), 0444), "chmod"); }, .status = 13,
-     .reason = "bulletin: VZBG10.TXT is read-only: the old bulletin is kept"},
+     .reason = "bulletin: VZBG10.TXT is read-only: the old bulletin is kept (make it writable: chmod u+w VZBG10.TXT)"},
     // And by its owner, who cannot open it for writing.
     {.name = "ReadOnlyBulletinRunByItsOwner", .program = "bulletin",
      .change = [](const Folder& f) { owners_read_only_file(f, "VZBG10.TXT"); }, .needs_root = true,
-     .runner = test_support::alice, .status = 13, .reason = "bulletin: VZBG10.TXT is read-only: the old bulletin is kept"},
+     .runner = test_support::alice, .status = 13,
+     .reason = "bulletin: VZBG10.TXT is read-only: the old bulletin is kept (make it writable: chmod u+w VZBG10.TXT)"},
     {.name = "BulletinIsAFolder", .program = "bulletin",
      .change = [](const Folder& f) { replace_by(f, "VZBG10.TXT", [](const std::string& p) { return mkdir(p.c_str(), 0755); }); },
      .status = 13, .reason = "bulletin: VZBG10.TXT is no regular file: the old bulletin is kept"},
@@ -273,10 +274,11 @@ const Failing failings[] = {
      .reason = "setup: CONFIG10.VZ line 13, Minutes/Time per call: \"4??\" is not a whole number"},
     {.name = "ReadOnlyConfig", .program = "setup",
      .change = [](const Folder& f) { expect_ok(chmod(f.file("CONFIG10.VZ").c_str(), 0444), "chmod"); }, .status = 13,
-     .reason = "setup: CONFIG10.VZ is read-only: nothing saved"},
+     .reason = "setup: CONFIG10.VZ is read-only: nothing saved (make it writable: chmod u+w CONFIG10.VZ)"},
     {.name = "ReadOnlyConfigRunByItsOwner", .program = "setup",
      .change = [](const Folder& f) { owners_read_only_file(f, "CONFIG10.VZ"); }, .needs_root = true,
-     .runner = test_support::alice, .status = 13, .reason = "setup: CONFIG10.VZ is read-only: nothing saved"},
+     .runner = test_support::alice, .status = 13,
+     .reason = "setup: CONFIG10.VZ is read-only: nothing saved (make it writable: chmod u+w CONFIG10.VZ)"},
     // A member of the file's group may write it, but the new file could not
     // keep its owner.
     {.name = "ConfigOfAnotherMemberOfTheGroup", .program = "setup",
@@ -288,18 +290,31 @@ const Failing failings[] = {
            expect_ok(chmod(f.file("CONFIG10.VZ").c_str(), 0660), "chmod");
          },
      .needs_root = true, .runner = test_support::alice, .status = 13,
-     .reason = "setup: CONFIG10.VZ belongs to 65531: run setup as 65531 to keep its owner: nothing saved"},
+     .reason = "setup: CONFIG10.VZ belongs to 65531: nothing saved (run setup as 65531 to keep its owner)"},
+    // alice's own file of a group she is not in: a new file could not
+    // keep its group. Known at the start, as the title says.
+    {.name = "ConfigOfAGroupTheRunnerIsNotIn", .program = "setup",
+     .change =
+         [](const Folder& f) {
+           expect_ok(chown(f.path.c_str(), test_support::alice.uid, test_support::alice.gid), "chown");
+           expect_ok(chmod(f.path.c_str(), 0755), "chmod");
+           expect_ok(chown(f.file("CONFIG10.VZ").c_str(), test_support::alice.uid, 0), "chown");
+           expect_ok(chmod(f.file("CONFIG10.VZ").c_str(), 0644), "chmod");
+         },
+     .needs_root = true, .runner = test_support::alice, .status = 13,
+     .reason = "setup: CONFIG10.VZ is of the group root, which this account is not in: nothing saved "
+               "(run setup as a member of root, or chgrp the file)"},
     // A folder the runner may not write: the reason names its owner.
     {.name = "ConfigInAFolderOfAnotherAccount", .program = "setup",
      .change = [](const Folder& f) { own_file_in_roots_folder(f, "CONFIG10.VZ"); }, .needs_root = true,
      .runner = test_support::alice, .status = 13,
-     .reason = "setup: CONFIG10.VZ: its folder may not be written by this account: run setup as root, its owner: "
-               "nothing saved"},
+     .reason = "setup: CONFIG10.VZ: its folder may not be written by this account: nothing saved "
+               "(run setup as root, the folder's owner)"},
     {.name = "BulletinInAFolderOfAnotherAccount", .program = "bulletin",
      .change = [](const Folder& f) { own_file_in_roots_folder(f, "VZBG10.TXT"); }, .needs_root = true,
      .runner = test_support::alice, .status = 13,
-     .reason = "bulletin: VZBG10.TXT: its folder may not be written by this account: run bulletin as root, its "
-               "owner: the old bulletin is kept"},
+     .reason = "bulletin: VZBG10.TXT: its folder may not be written by this account: the old bulletin is kept "
+               "(run bulletin as root, the folder's owner)"},
     // A bulletin that a run as root left behind.
     {.name = "BulletinOfRootInTheGroupsFolder", .program = "bulletin",
      .change =
@@ -308,7 +323,7 @@ const Failing failings[] = {
            expect_ok(chmod(f.path.c_str(), 0775), "chmod");
          },
      .needs_root = true, .runner = test_support::alice, .status = 13,
-     .reason = "bulletin: VZBG10.TXT belongs to root: run bulletin as root to keep its owner: the old bulletin is kept"},
+     .reason = "bulletin: VZBG10.TXT belongs to root: the old bulletin is kept (run bulletin as root to keep its owner)"},
     {.name = "SetupToAFullStandardOutput", .program = "setup", .output_full = true, .status = 101,
      .reason = "setup: standard output: the disk is full"},
 };
@@ -396,84 +411,100 @@ std::vector<Failing> rows_with_a_report() {
 INSTANTIATE_TEST_SUITE_P(Table, ReasonAfterReport, ::testing::ValuesIn(rows_with_a_report()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- With --ansi, when VZBG10.ANS fails after VZBG10.TXT ------------------
+// ---- With --ansi and --html, when a later form fails after those before ---
 
-// The run ends with the failure's status and reason, VZBG10.TXT is the new
-// plain bulletin, and everything else in the folder, VZBG10.ANS first, is as
-// it was.
-struct ColourFailing {
+// The run ends with the failure's status and reason, which names the files
+// written, the files before the one that failed are the new ones, and
+// everything else in the folder, the file that failed first, is as it was.
+struct LaterFailing {
   const char* name;
-  std::function<void(const Folder&)> change{};
-  std::vector<std::string> env{};
+  std::function<void(const Folder&, const std::string& file)> change{};
+  std::string fault{};  // the shim's op;errno for the file's temporary file
   bool needs_root = false;
   int status = 0;
-  std::string reason{};  // what stands between "bulletin: " and the end of the line
+  std::string reason{};  // what follows the file's name in the reason
+  std::string fix{};     // the fix the line ends with, before the file's name and ")"
 };
 
-void PrintTo(const ColourFailing& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const LaterFailing& f, std::ostream* os) { *os << f.name; }
 
-const std::string colour_kept = ": VZBG10.TXT is written, the old colour bulletin is kept";
-
-const ColourFailing colour_failings[] = {
-    {.name = "ReadOnlyColourBulletin",
-     .change = [](const Folder& f) { expect_ok(chmod(f.file("VZBG10.ANS").c_str(), 0444), "chmod"); }, .status = 13,
-     .reason = "VZBG10.ANS is read-only"},
-    {.name = "ColourBulletinIsAFolder",
-     .change = [](const Folder& f) { replace_by(f, "VZBG10.ANS", [](const std::string& p) { return mkdir(p.c_str(), 0755); }); },
-     .status = 13, .reason = "VZBG10.ANS is no regular file"},
-    {.name = "ColourBulletinIsALinkToNothing",
-     .change = [](const Folder& f) { replace_by(f, "VZBG10.ANS", [](const std::string& p) { return symlink("GONE", p.c_str()); }); },
-     .status = 13, .reason = "VZBG10.ANS is a link to nothing"},
-    // Another account's link to the colour bulletin it wants replaced.
-    {.name = "ColourBulletinIsALinkOfAnotherUser",
+const LaterFailing later_failings[] = {
+    {.name = "ReadOnly",
+     .change = [](const Folder& f, const std::string& file) { expect_ok(chmod(f.file(file).c_str(), 0444), "chmod"); },
+     .status = 13, .reason = " is read-only", .fix = " (make it writable: chmod u+w "},
+    {.name = "IsAFolder",
+     .change = [](const Folder& f, const std::string& file) { replace_by(f, file, [](const std::string& p) { return mkdir(p.c_str(), 0755); }); },
+     .status = 13, .reason = " is no regular file"},
+    {.name = "IsALinkToNothing",
+     .change = [](const Folder& f, const std::string& file) { replace_by(f, file, [](const std::string& p) { return symlink("GONE", p.c_str()); }); },
+     .status = 13, .reason = " is a link to nothing"},
+    // Another account's link to the file it wants replaced.
+    {.name = "IsALinkOfAnotherUser",
      .change =
-         [](const Folder& f) {
-           ASSERT_EQ(rename(f.file("VZBG10.ANS").c_str(), f.file("DATA").c_str()), 0);
-           expect_ok(symlink("DATA", f.file("VZBG10.ANS").c_str()), "symlink");
-           expect_ok(lchown(f.file("VZBG10.ANS").c_str(), 65534, 65534), "lchown");
+         [](const Folder& f, const std::string& file) {
+           ASSERT_EQ(rename(f.file(file).c_str(), f.file("DATA").c_str()), 0);
+           expect_ok(symlink("DATA", f.file(file).c_str()), "symlink");
+           expect_ok(lchown(f.file(file).c_str(), 65534, 65534), "lchown");
          },
-     .needs_root = true, .status = 13, .reason = "VZBG10.ANS is a link of another user's: not followed"},
-    {.name = "DiskFullWritingTheColourBulletin",
-     .env = shim_env("match=.VZBG10.ANS.;op=write;nth=1;errno=" + std::to_string(ENOSPC)), .status = 101,
-     .reason = "VZBG10.ANS: the disk is full"},
-    {.name = "DiskFullSyncingTheColourBulletin",
-     .env = shim_env("match=.VZBG10.ANS.;op=fsync;nth=1;errno=" + std::to_string(ENOSPC)), .status = 101,
-     .reason = "VZBG10.ANS: the disk is full"},
-    {.name = "ColourBulletinCannotBeRenamedIntoPlace",
-     .env = shim_env("match=.VZBG10.ANS.;op=rename;nth=1;errno=" + std::to_string(EIO)), .status = EIO,
-     .reason = "VZBG10.ANS: Input/output error"},
+     .needs_root = true, .status = 13, .reason = " is a link of another user's: not followed"},
+    {.name = "DiskFullWriting", .fault = "op=write;nth=1;errno=" + std::to_string(ENOSPC), .status = 101,
+     .reason = ": the disk is full"},
+    {.name = "DiskFullSyncing", .fault = "op=fsync;nth=1;errno=" + std::to_string(ENOSPC), .status = 101,
+     .reason = ": the disk is full"},
+    {.name = "CannotBeRenamedIntoPlace", .fault = "op=rename;nth=1;errno=" + std::to_string(EIO), .status = EIO,
+     .reason = ": Input/output error"},
 };
 
-class ColourBulletinError : public ::testing::TestWithParam<ColourFailing> {};
+// Each form with what its failure says was written and is kept.
+struct LaterForm {
+  const char* name;
+  const SaveCase& (*files)();
+  std::string kept;
+};
 
-TEST_P(ColourBulletinError, KeepsTheNewPlainBulletinAndTheOldColourOne) {
-  const ColourFailing& f = GetParam();
+void PrintTo(const LaterForm& f, std::ostream* os) { *os << f.name; }
+
+const LaterForm later_forms[] = {
+    {"PlainCopy", plain_copy_files, ": VZBG10.TXT is written, the old plain copy is kept"},
+    {"ColourBulletin", colour_bulletin_files, ": VZBG10.TXT and VZBG10.ASC are written, the old colour bulletin is kept"},
+    {"WebPage", web_page_files, ": VZBG10.TXT, VZBG10.ASC and VZBG10.ANS are written, the old web page is kept"},
+};
+
+class LaterFormError : public ::testing::TestWithParam<std::tuple<LaterForm, LaterFailing>> {};
+
+TEST_P(LaterFormError, KeepsTheNewFilesBeforeItAndTheOldOne) {
+  const auto& [form, f] = GetParam();
   if (f.needs_root && !is_root()) GTEST_SKIP() << f.name << " needs root (to act as another account)";
-  const SaveCase& c = colour_bulletin_files();
+  const SaveCase& c = form.files();
   Folder folder;
   ASSERT_EQ(chmod(folder.path.c_str(), 0755), 0) << std::strerror(errno);
   prepare(c, folder);
-  if (f.change) f.change(folder);
+  if (f.change) f.change(folder, c.replaced);
   if (HasFatalFailure()) return;
   Snapshot before = snapshot(folder.path);
-  const ChildResult run = run_child(c.program, folder.path,
-                                    {.args = c.args, .env = f.env, .timeout = timeout, .error_apart = true});
+  const std::vector<std::string> env = f.fault.empty() ? std::vector<std::string>{} : shim_env("match=" + c.temp_match + ";" + f.fault);
+  const ChildResult run =
+      run_child(c.program, folder.path, {.args = c.args, .env = env, .timeout = timeout, .error_apart = true});
   ASSERT_TRUE(run.exited) << describe(run) << "\n" << run.output;
-  std::printf("%s: exit %d, standard error \"%s\"\n", f.name, run.status, escaped(run.error).c_str());
+  std::printf("%s %s: exit %d, standard error \"%s\"\n", form.name, f.name, run.status, escaped(run.error).c_str());
   EXPECT_EQ(run.status, f.status) << run.output;
   EXPECT_EQ(reported_error(run.output), std::optional<int>(f.status)) << run.output;
-  EXPECT_NE(run.output.find("Creating VZBG10.ANS"), std::string::npos) << run.output;
-  EXPECT_EQ(run.error, "bulletin: " + f.reason + colour_kept + "\n");
+  EXPECT_NE(run.output.find("Creating " + c.replaced), std::string::npos) << run.output;
+  EXPECT_EQ(run.error, "bulletin: " + c.replaced + f.reason + form.kept + (f.fix.empty() ? "" : f.fix + c.replaced + ")") + "\n");
   Snapshot after = snapshot(folder.path);
-  ASSERT_TRUE(after.contains("VZBG10.TXT"));
-  EXPECT_EQ(after.at("VZBG10.TXT").data, c.written_first->new_content);
-  before.erase("VZBG10.TXT");
-  after.erase("VZBG10.TXT");
+  for (const SaveCase::Earlier& earlier : c.written_first) {
+    ASSERT_TRUE(after.contains(earlier.name));
+    EXPECT_EQ(after.at(earlier.name).data, earlier.new_content) << earlier.name;
+    before.erase(earlier.name);
+    after.erase(earlier.name);
+  }
   EXPECT_EQ(differences(before, after), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ColourBulletinError, ::testing::ValuesIn(colour_failings),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LaterFormError, ::testing::Combine(::testing::ValuesIn(later_forms), ::testing::ValuesIn(later_failings)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 // An owner with an entry in /etc/passwd is named by its name.
 TEST(RunTimeErrorOfANamedOwner, NamesTheOwner) {
@@ -506,22 +537,23 @@ TEST(RunTimeErrorOfANamedOwner, NamesTheOwner) {
   ASSERT_TRUE(o.run.exited) << describe(o.run);
   std::printf("owner %s: exit %d, standard error \"%s\"\n", name.c_str(), o.run.status, escaped(o.run.error).c_str());
   EXPECT_EQ(o.run.status, 13) << o.run.output;
-  EXPECT_EQ(o.run.error, "setup: CONFIG10.VZ belongs to " + name + ": run setup as " + name +
-                             " to keep its owner: nothing saved\n");
+  EXPECT_EQ(o.run.error, "setup: CONFIG10.VZ belongs to " + name + ": nothing saved (run setup as " + name +
+                             " to keep its owner)\n");
   EXPECT_EQ(o.changes, "");
 }
 
 // ---- The title screen warns of a save that would be refused ---------------
 
 // The rows of setup whose save is refused, and the line the title screen
-// shows for them: the sysop learns it before typing any change. The look
-// creates nothing.
+// and the main menu show for them: the sysop learns it before typing any
+// change, and sees it while choosing. The look creates nothing.
 TEST(SaveWarning, TheTitleSaysWhyChangesCannotBeSaved) {
   const std::pair<const char*, const char*> rows[] = {
       {"ReadOnlyConfig", "CONFIG10.VZ is read-only: changes cannot be saved."},
       {"ReadOnlyConfigRunByItsOwner", "CONFIG10.VZ is read-only: changes cannot be saved."},
       {"ConfigOfAnotherMemberOfTheGroup", "CONFIG10.VZ is another user's: changes cannot be saved."},
       {"ConfigInAFolderOfAnotherAccount", "CONFIG10.VZ's folder is read-only: changes cannot be saved."},
+      {"ConfigOfAGroupTheRunnerIsNotIn", "CONFIG10.VZ is of another group: changes cannot be saved."},
   };
   for (const auto& [name, warning] : rows) {
     const auto row = std::find_if(std::begin(failings), std::end(failings),
@@ -534,7 +566,11 @@ TEST(SaveWarning, TheTitleSaysWhyChangesCannotBeSaved) {
     ASSERT_TRUE(o.run.exited) << describe(o.run);
     EXPECT_EQ(o.run.status, 255) << name;
     EXPECT_LE(std::string(warning).size(), 59u);
-    EXPECT_NE(o.run.output.find(std::string("\n") + warning + "\n"), std::string::npos) << name << "\n" << o.run.output;
+    // On the title, and again on the main menu.
+    const std::string line = std::string("\n") + warning + "\n";
+    const std::size_t first = o.run.output.find(line);
+    EXPECT_NE(first, std::string::npos) << name << "\n" << o.run.output;
+    EXPECT_NE(o.run.output.find(line, first + 1), std::string::npos) << name << "\n" << o.run.output;
     EXPECT_EQ(o.changes, "") << name;
   }
 }

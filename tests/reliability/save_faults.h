@@ -23,14 +23,18 @@ struct SaveCase {
   std::string input;            // keys on standard input
   std::string done_text;        // what a good run's output shows
   std::vector<std::string> args{};  // the program's arguments
-  // A file the run replaces before `replaced`: its content before the run,
-  // and once the run has come to `replaced`, whatever happens there.
+  // The files the run replaces before `replaced`, in order: their content
+  // before the run, and once the run has come to `replaced`, whatever
+  // happens there.
   struct Earlier {
     std::string name;
     std::string old_content;
     std::string new_content;
   };
-  std::optional<Earlier> written_first{};
+  std::vector<Earlier> written_first{};
+  // The files a good run writes after `replaced`, not there before; a run
+  // that fails at `replaced` leaves them out.
+  std::vector<std::string> written_after{};
 };
 
 // setup: CONFIG10.VZ in a form the save rewrites (a word for a one-key
@@ -39,13 +43,21 @@ struct SaveCase {
 SaveCase setup_case();
 // bulletin: a player file of a few players and a previous bulletin.
 SaveCase bulletin_case();
-// bulletin --ansi, for what befalls VZBG10.ANS: VZBG10.TXT is written
-// first, so it is the new one whenever the run comes to VZBG10.ANS.
-SaveCase colour_bulletin_case();
+// The other forms of the bulletin, each for what befalls it: bulletin
+// --ansi writes VZBG10.TXT, VZBG10.ASC and VZBG10.ANS in turn, and with
+// --html then VZBG10.HTM, so the files before the one in question are the
+// new ones whenever the run comes to it.
+SaveCase plain_copy_case();       // VZBG10.ASC, with --ansi
+SaveCase colour_bulletin_case();  // VZBG10.ANS, with --ansi
+SaveCase web_page_case();         // VZBG10.HTM, with --ansi --html
 // Each of them, built once for the whole test program.
 const SaveCase& setup_files();
 const SaveCase& bulletin_files();
+const SaveCase& plain_copy_files();
 const SaveCase& colour_bulletin_files();
+const SaveCase& web_page_files();
+// The three other forms, in the order a run writes them.
+std::vector<const SaveCase*> other_forms();
 
 // Puts the case's files into the folder.
 void prepare(const SaveCase& c, const Folder& folder);

@@ -111,19 +111,29 @@ TEST(Screens, APendingLoadFailureEndsTheRunAtTheTitle) {
 }
 
 // A file its owner may not write (the read-only attribute on Windows): the
-// title says so before any change is typed, and the save is refused as ever.
-TEST(Screens, TheTitleWarnsOfAReadOnlyFile) {
+// title says so before any change is typed, the main menu each time it is
+// drawn, the settings menus not; the save is refused as ever.
+TEST(Screens, TheTitleAndTheMainMenuWarnOfAReadOnlyFile) {
   TempFolder folder;
   write_file("CONFIG10.VZ", sample);
   namespace fs = std::filesystem;
   fs::permissions("CONFIG10.VZ", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
-  SetupRun run = run_setup_with_keys("x0");
+  SetupRun run = run_setup_with_keys("x10" "0");
   fs::permissions("CONFIG10.VZ", fs::perms::owner_write, fs::perm_options::add);
-  ASSERT_FALSE(run.waits.empty());
+  ASSERT_EQ(run.waits.size(), 4u);
+  const char* warning = "CONFIG10.VZ is read-only: changes cannot be saved.";
   menu_screens::Screen want = menu_screens::title_screen();
-  want.rows.push_back({14, {{light_red, "CONFIG10.VZ is read-only: changes cannot be saved."}}, 21});
+  want.rows.push_back({14, {{light_red, warning}}, 21});
   expect_screen(run.waits[0], want);
+  want = menu_screens::main_menu();
+  want.rows.push_back({14, {{light_red, warning}}, 1});
+  for (std::size_t i : {1u, 3u}) {
+    expect_screen(run.waits[i], want);
+    EXPECT_EQ(run.waits[i].colour, white);
+  }
+  EXPECT_EQ(trimmed_row(run.waits[2], 1), "System Operator's Passwords");
+  EXPECT_EQ(trimmed_row(run.waits[2], 14), "");
   EXPECT_EQ(run.status, game_files::error::access_denied);
   EXPECT_EQ(read_file("CONFIG10.VZ"), sample);
 }

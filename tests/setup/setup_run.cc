@@ -26,16 +26,27 @@ namespace setup_test {
 
 const std::string sample_file = test_support::sample_config_file();
 
-SetupRun run_with_keys(const std::string& keys, const std::function<void()>& body) {
+namespace {
+
+SetupRun run_on_fake_terminal(const std::string& keys, const std::function<void()>& body,
+                              const std::function<void(const console::Screen&)>& at_wait) {
   SetupRun run;
-  fake_terminal::set({.keys = keys, .keep_waits = true});
+  fake_terminal::set({.keys = keys, .keep_waits = true, .on_wait = at_wait});
   run.status = console::run(body);
   run.waits = fake_terminal::waits();
   run.last = console::screen();
   return run;
 }
 
-SetupRun run_setup_with_keys(const std::string& keys) { return run_with_keys(keys, setup::run_setup); }
+}  // namespace
+
+SetupRun run_with_keys(const std::string& keys, const std::function<void()>& body) {
+  return run_on_fake_terminal(keys, body, {});
+}
+
+SetupRun run_setup_with_keys(const std::string& keys, const std::function<void(const console::Screen&)>& at_wait) {
+  return run_on_fake_terminal(keys, setup::run_setup, at_wait);
+}
 
 void expect_row(const console::Screen& s, int y, const std::vector<Piece>& pieces, int x) {
   std::string expected_text(static_cast<std::size_t>(x - 1), ' ');

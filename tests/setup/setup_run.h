@@ -37,8 +37,11 @@ struct SetupRun {
   console::Screen last;                   // the screen when the run ended
 };
 
-// Runs the whole of setup in the current folder.
-SetupRun run_setup_with_keys(const std::string& keys);
+// Runs the whole of setup in the current folder; at_wait, when given, sees
+// each screen setup waits on before the key is taken (and may change the
+// folder meanwhile).
+SetupRun run_setup_with_keys(const std::string& keys,
+                             const std::function<void(const console::Screen&)>& at_wait = {});
 
 // Runs body (one settings menu, say) on the console with these keys as
 // input (then its end) and plain output.

@@ -29,8 +29,6 @@ bool request_due() {
 
 }  // namespace
 
-bool is_help_switch(std::string_view argument) { return argument == "/?"; }  // as on Windows
-
 bool on_windows() { return false; }
 
 void fill_closed_standard_streams() {}  // the fake has no descriptors
@@ -59,6 +57,7 @@ bool keys_pending() {
 
 Wait read_keys(DecodedKeys& keys) {
   if (settings.keep_waits) screens_at_waits.push_back(console::screen());
+  if (settings.on_wait) settings.on_wait(console::screen());
   keys = DecodedKeys{};
   if (request_due()) return Wait::interrupted;
   if (next_key_byte >= settings.keys.size()) {

@@ -42,6 +42,9 @@ struct Settings {
   std::function<void(std::string_view)> on_write{};
   // Keep the screen model at each wait for keys (waits()).
   bool keep_waits = false;
+  // Called with the screen model at each wait for keys, before any key is
+  // taken (a test may change the folder meanwhile).
+  std::function<void(const console::Screen&)> on_wait{};
 };
 
 // Used by the next run of the console.

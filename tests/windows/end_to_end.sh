@@ -5,8 +5,9 @@
 # symbolic link write the file it leads to and leave the link; the sysop's
 # own files beside the game's stay at every start; and on
 # Windows, a read-only or unshared CONFIG10.VZ is left whole with the right
-# error number, a read-only VZBG10.ANS too (after the new VZBG10.TXT), and
-# bulletin runs without any standard handle.
+# error number, a read-only VZBG10.ANS too (after the new VZBG10.TXT and
+# VZBG10.ASC), and bulletin runs without any standard handle. Windows takes
+# its options as /ansi and /html in any case, and names a misspelt one.
 #
 # Usage: end_to_end.sh LINUX_BUILD WINDOWS_BUILD (wine set up by the caller:
 # WINEPREFIX, WINEDEBUG, a running wine server).
@@ -131,8 +132,42 @@ fresh demo_files
 run_both bulletin "" --ansi
 same_status "bulletin --ansi, demo data" 0
 same_file "bulletin --ansi, demo data" VZBG10.TXT
+same_file "bulletin --ansi, demo data" VZBG10.ASC
 same_file "bulletin --ansi, demo data" VZBG10.ANS
 same_screen_text "bulletin --ansi, demo data"
+
+# Every form, from the demo data, the end-to-end fixture's PC characters and
+# names full of board codes and markup; on Windows asked for by its own
+# switches too.
+e2e_players() { install -m 644 "$source_dir/tests/e2e/fixtures/USERFILE.VZ" "$1/USERFILE.VZ"; }
+codes_players() { install -m 644 "$source_dir/fuzz/corpus/player_file/board_codes_and_markup" "$1/USERFILE.VZ"; }
+for players in demo_files e2e_players codes_players; do
+  for switches in "--ansi --html" "/ANSI /Html"; do
+    what="bulletin $switches, ${players%_*}"
+    fresh "$players"
+    (cd "$work/lin" && "$linux/bulletin/bulletin" --html --ansi >out.txt 2>err.txt)
+    lin_status=$?
+    # shellcheck disable=SC2086 # the switches are two words
+    (cd "$work/win" && wine "$windows/bulletin/bulletin.exe" $switches >out.txt 2>err.txt)
+    win_status=$?
+    same_status "$what" 0
+    for name in VZBG10.TXT VZBG10.ASC VZBG10.ANS VZBG10.HTM; do
+      [ -e "$work/win/$name" ] || fail "$what: no $name"
+      same_file "$what" "$name"
+    done
+    same_screen_text "$what"
+  done
+done
+
+# A misspelt switch: named on standard error in one line, and the run goes
+# on with status 0, writing only VZBG10.TXT.
+fresh demo_files
+run_both bulletin "" -ansi
+same_status "bulletin -ansi" 0
+same_file "bulletin -ansi" VZBG10.TXT
+grep -qx $'bulletin.exe: -ansi is not an option (options: --ansi, --html, --help, --version); the run goes on\r' "$work/win/err.txt" &&
+  pass "bulletin -ansi: $(tr -d '\r' <"$work/win/err.txt")" || fail "bulletin -ansi: standard error $(cat "$work/win/err.txt")"
+only_files "bulletin -ansi" "CONFIG10.VZ USERFILE.VZ VZBG10.TXT "
 
 # A read-only VZBG10.ANS: access denied (5, 13 on Linux) after VZBG10.TXT is
 # in place; the old VZBG10.ANS stays whole.
@@ -146,13 +181,14 @@ printf '\033[2J\033[Hold colour bulletin\r\n\033[0m' >"$work/old_colour_bulletin
 run_both bulletin "" --ansi
 [ "$lin_status" = 13 ] && [ "$win_status" = 5 ] && pass "bulletin --ansi, read-only VZBG10.ANS: exit status 13 on Linux, 5 on Windows" ||
   fail "bulletin --ansi, read-only VZBG10.ANS: exit status Linux $lin_status, Windows $win_status, expected 13 and 5"
-grep -qx $'bulletin.exe: VZBG10.ANS is read-only: VZBG10.TXT is written, the old colour bulletin is kept\r' "$work/win/err.txt" &&
+grep -qx $'bulletin.exe: VZBG10.ANS is read-only: VZBG10.TXT and VZBG10.ASC are written, the old colour bulletin is kept (make it writable: attrib -r VZBG10.ANS)\r' "$work/win/err.txt" &&
   pass "bulletin --ansi, read-only VZBG10.ANS: $(tr -d '\r' <"$work/win/err.txt")" ||
   fail "bulletin --ansi, read-only VZBG10.ANS: standard error $(cat "$work/win/err.txt")"
 same_file "bulletin --ansi, read-only VZBG10.ANS" VZBG10.TXT
+same_file "bulletin --ansi, read-only VZBG10.ANS" VZBG10.ASC
 cmp -s "$work/win/VZBG10.ANS" "$work/old_colour_bulletin" && pass "bulletin --ansi, read-only VZBG10.ANS: old VZBG10.ANS intact" ||
   fail "bulletin --ansi, read-only VZBG10.ANS: VZBG10.ANS changed"
-only_files "bulletin --ansi, read-only VZBG10.ANS" "CONFIG10.VZ USERFILE.VZ VZBG10.ANS VZBG10.TXT "
+only_files "bulletin --ansi, read-only VZBG10.ANS" "CONFIG10.VZ USERFILE.VZ VZBG10.ANS VZBG10.ASC VZBG10.TXT "
 
 fresh demo_files
 (cd "$work/win" && wine "$windows/tests/windows/run_without_handles.exe" "$windows/bulletin/bulletin.exe" </dev/null >/dev/null 2>&1)
@@ -323,6 +359,33 @@ grep -qx $'setup.exe: CONFIG10.VZ: .*\r' "$work/win/err.txt" &&
   pass "setup, CONFIG10.VZ held open sharing nothing: reason line: $(tr -d '\r' <"$work/win/err.txt")" ||
   fail "setup, CONFIG10.VZ held open sharing nothing: standard error '$(cat "$work/win/err.txt")'"
 
+# Held sharing reading only for good, and the sysop leaves at the question
+# (a key other than R): the run ends as without the question.
+prepare=(true)
+saved_keys=$edit_keys
+edit_keys="${edit_keys}q"
+windows_save_fails "setup, CONFIG10.VZ held sharing reading only, left at the question" 32 \
+  "$windows/tests/windows/hold_file.exe" read CONFIG10.VZ "$windows/setup/setup.exe"
+edit_keys=$saved_keys
+question='CONFIG10.VZ is in use. R: try again, any other key: leave without saving'
+grep -q "$question" "$work/win/out.txt" &&
+  pass "setup, CONFIG10.VZ held, left at the question: it was asked" ||
+  fail "setup, CONFIG10.VZ held, left at the question: no question in $(head -c 300 "$work/win/out.txt")"
+
+# Held sharing reading only for 6 s, longer than the retries' 2 s: setup
+# asks whether to try again, R tries again (three of them, for a slow
+# start), and once the file is let go the save is made as on Linux.
+fresh demo_files
+(cd "$work/lin" && printf '%b' "$edit_keys" | "$linux/setup/setup" >out.txt 2>err.txt)
+(cd "$work/win" && printf '%b' "${edit_keys}RRR" |
+  wine "$windows/tests/windows/hold_file.exe" read CONFIG10.VZ "$windows/setup/setup.exe" 6000 >out.txt 2>err.txt)
+win_status=$?
+[ "$win_status" = 0 ] && grep -q "$question" "$work/win/out.txt" && [ ! -s "$work/win/err.txt" ] &&
+  cmp -s "$work/win/CONFIG10.VZ" "$work/lin/CONFIG10.VZ" &&
+  pass "setup, CONFIG10.VZ held for 6 s: asked, tried again, status 0, saved as on Linux" ||
+  fail "setup, CONFIG10.VZ held for 6 s: status $win_status, $(grep -c "$question" "$work/win/out.txt") questions, $(cat "$work/win/err.txt")"
+only_files "setup, CONFIG10.VZ held for 6 s" "CONFIG10.VZ USERFILE.VZ "
+
 # The player file held open sharing nothing: bulletin fails the same way
 # and the old bulletin stays.
 fresh demo_files
@@ -343,7 +406,7 @@ chmod u+w "$work/win/VZBG10.ANS" "$work/lin/VZBG10.ANS"
 (cd "$work/win" && wine "$windows/tests/windows/hold_file.exe" read VZBG10.ANS "$windows/bulletin/bulletin.exe" --ansi >out.txt 2>err.txt)
 win_status=$?
 [ "$win_status" = 32 ] && grep -q '^Runtime error 032 at ' "$work/win/out.txt" &&
-  grep -qx $'bulletin.exe: VZBG10.ANS: .*: VZBG10.TXT is written, the old colour bulletin is kept\r' "$work/win/err.txt" &&
+  grep -qx $'bulletin.exe: VZBG10.ANS: .*: VZBG10.TXT and VZBG10.ASC are written, the old colour bulletin is kept\r' "$work/win/err.txt" &&
   cmp -s "$work/win/VZBG10.ANS" "$work/old_colour_bulletin" && cmp -s "$work/win/VZBG10.TXT" "$work/lin/VZBG10.TXT" &&
   pass "bulletin --ansi, VZBG10.ANS held open: status 32, $(tr -d '\r' <"$work/win/err.txt"), new VZBG10.TXT, old VZBG10.ANS" ||
   fail "bulletin --ansi, VZBG10.ANS held open: status $win_status, $(head -c 80 "$work/win/out.txt") / $(cat "$work/win/err.txt")"
@@ -390,7 +453,7 @@ for program in setup bulletin; do
     first=$(head -n 1 "$work/win/out.txt" | tr -d '\r')
     case $argument in
       --version) wanted="$program.exe $(sed -n 's/^project(skarnvel_tools VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")" ;;
-      *) wanted="Usage: $program.exe [$([ "$program" = bulletin ] && echo '--ansi | ')--help | --version]" ;;
+      *) wanted="Usage: $program.exe $([ "$program" = bulletin ] && echo '[--ansi] [--html] ')[--help | --version]" ;;
     esac
     windows_usage=1
     if [ "$argument" != --version ]; then
