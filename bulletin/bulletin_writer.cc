@@ -78,10 +78,6 @@ std::size_t add_section(BulletinLines& lines, std::size_t at, int category, cons
   return at;
 }
 
-// The plain bulletin's text in the stretches written one by one: [0] the
-// head, [category] that category's section.
-using PlainStretches = std::array<std::string, 1 + category_count>;
-
 PlainStretches plain_stretches(const BulletinLines& lines) {
   const std::span<const BulletinLine> all(lines);
   PlainStretches stretches;
@@ -207,30 +203,37 @@ std::string plain_text(std::span<const BulletinLine> lines) {
   return text;
 }
 
-void write_bulletin(const BulletinLines& lines, Bulletins bulletins) {
-  const PlainStretches stretches = plain_stretches(lines);
+BulletinTexts bulletin_texts(const BulletinLines& lines, Bulletins bulletins) {
   const BulletinLines shown = without_board_codes(lines);
-  const std::string plain_copy = bulletins.for_terminals ? plain_text(shown) : std::string();
-  const std::string colour = bulletins.for_terminals ? colour_text(shown) : std::string();
-  const std::string page = bulletins.web_page ? web_page(shown) : std::string();
+  BulletinTexts texts;
+  texts.plain = plain_stretches(lines);
+  if (bulletins.for_terminals) {
+    texts.plain_copy = plain_text(shown);
+    texts.colour = colour_text(shown);
+  }
+  if (bulletins.web_page) texts.web_page = web_page(shown);
+  return texts;
+}
+
+void write_bulletin(const BulletinTexts& texts, Bulletins bulletins) {
   // Begun before any category number shows, so a bulletin that cannot be
   // replaced shows none.
   BulletinFile plain(game_files::bulletin_file_name, ": the old bulletin is kept");
   plain.begin();
-  plain.write(stretches[0]);
+  plain.write(texts.plain[0]);
   for (int category = 1; category <= category_count; ++category) {
     show_category(category);
-    plain.write(stretches[static_cast<std::size_t>(category)]);
+    plain.write(texts.plain[static_cast<std::size_t>(category)]);
   }
   plain.commit();
   if (!bulletins.for_terminals && !bulletins.web_page) return;
   console::write_line();
   WrittenFiles written;
   if (bulletins.for_terminals) {
-    write_other_form(written, game_files::plain_copy_file_name, "plain copy", plain_copy);
-    write_other_form(written, game_files::colour_bulletin_file_name, "colour bulletin", colour);
+    write_other_form(written, game_files::plain_copy_file_name, "plain copy", texts.plain_copy);
+    write_other_form(written, game_files::colour_bulletin_file_name, "colour bulletin", texts.colour);
   }
-  if (bulletins.web_page) write_other_form(written, game_files::web_page_file_name, "web page", page);
+  if (bulletins.web_page) write_other_form(written, game_files::web_page_file_name, "web page", texts.web_page);
 }
 
 }  // namespace bulletin

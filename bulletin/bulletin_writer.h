@@ -6,6 +6,7 @@
 // web page VZBG10.HTM (web_page.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -43,12 +44,28 @@ struct Bulletins {
   bool web_page = false;       // VZBG10.HTM
 };
 
-// Writes the lines to VZBG10.TXT, replacing the old one only once the new
+// The plain bulletin's text in the stretches written one by one: [0] the
+// head, [category] that category's section.
+using PlainStretches = std::array<std::string, 1 + category_count>;
+
+// The bytes of every file a run writes, from the lines: the plain bulletin
+// and, when asked for (else empty), the plain copy, the colour bulletin and
+// the web page, all three from the lines with the names' board codes taken
+// out.
+struct BulletinTexts {
+  PlainStretches plain;
+  std::string plain_copy;
+  std::string colour;
+  std::string web_page;
+};
+BulletinTexts bulletin_texts(const BulletinLines& lines, Bulletins bulletins);
+
+// Writes the texts to VZBG10.TXT, replacing the old one only once the new
 // one is complete, and shows each category's number as its section is
-// written. Then writes each other file asked for from the same lines in the
-// same way, in the order above; when one fails, the files before it stay
-// the new ones, it and those after it the old ones. A failure ends the
-// program through run_time_error.
-void write_bulletin(const BulletinLines& lines, Bulletins bulletins);
+// written. Then writes each other file asked for in the same way, in the
+// order above; when one fails, the files before it stay the new ones, it
+// and those after it the old ones. A failure ends the program through
+// run_time_error.
+void write_bulletin(const BulletinTexts& texts, Bulletins bulletins);
 
 }  // namespace bulletin

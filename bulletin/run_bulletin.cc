@@ -29,7 +29,8 @@ void run_bulletin(Bulletins bulletins) {
   console::write_line(std::string("Creating ") + bulletin_file_name);
   const Rankings rankings = rank_players(*players);
   const BulletinLines lines = bulletin_lines(rankings);
-  write_bulletin(lines, bulletins);
+  const BulletinTexts texts = bulletin_texts(lines, bulletins);
+  write_bulletin(texts, bulletins);
 }
 
 }  // namespace bulletin
