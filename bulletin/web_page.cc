@@ -31,7 +31,14 @@ std::string style_rules() {
   std::string rules;
   for (std::size_t c = 0; c < 16; ++c) {
     const auto colour = static_cast<console::Colour>(c);
-    if (in_palette(colour)) rules += "." + std::string(css_of(colour).css_class) + " { color: " + css_of(colour).rgb + "; }\n";
+    if (!in_palette(colour)) continue;
+    // Appended piece by piece: "." + std::string(...) makes the cross
+    // compiler's -Wrestrict warn wrongly.
+    rules += '.';
+    rules += css_of(colour).css_class;
+    rules += " { color: ";
+    rules += css_of(colour).rgb;
+    rules += "; }\n";
   }
   return rules;
 }
