@@ -32,13 +32,7 @@ std::string style_rules() {
   for (std::size_t c = 0; c < 16; ++c) {
     const auto colour = static_cast<console::Colour>(c);
     if (!in_palette(colour)) continue;
-    // Appended piece by piece: "." + std::string(...) makes the cross
-    // compiler's -Wrestrict warn wrongly.
-    rules += '.';
-    rules += css_of(colour).css_class;
-    rules += " { color: ";
-    rules += css_of(colour).rgb;
-    rules += "; }\n";
+    rules.append(".").append(css_of(colour).css_class).append(" { color: ").append(css_of(colour).rgb).append("; }\n");
   }
   return rules;
 }

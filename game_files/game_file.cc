@@ -36,6 +36,10 @@ std::string cause_text(const Failure& failure, std::string_view system_text) {
       return who.empty() ? ": its folder is read-only" : ": its folder may not be written by this account";
     case Cause::kept_aside:
       return " could not be put in place: the new one is kept as " + who;
+    case Cause::attributes_not_given:
+      return ": its attributes could not be given to the new file (" + std::string(system_text) + ")";
+    case Cause::access_list_not_given:
+      return ": its access list could not be given to the new file (" + std::string(system_text) + ")";
   }
   return "";
 }

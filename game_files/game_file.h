@@ -32,8 +32,8 @@ constexpr int no_regular_file = -1;
 
 // Who may use a file: its owner, group, permission bits and access control
 // list, as the system keeps them. A replacement gives them to the new file.
-// Windows records nothing here: its replacing keeps the replaced file's
-// attributes and security itself.
+// Windows records nothing here: its replacement takes the replaced file's
+// attributes and access list as they are at the replace.
 struct FileAccess {
   bool known = false;       // false: nothing was recorded
   std::uint32_t owner = 0;
@@ -57,6 +57,8 @@ enum class Cause {
   group_not_given,      // the running user may not give the new file that group
   folder_not_writable,  // the running user may not make files in its folder
   kept_aside,           // the old file left its name and the new one could not be put there (Windows)
+  attributes_not_given,   // the old file's attributes could not be given to the new one (Windows)
+  access_list_not_given,  // the old file's access list could not be given to the new one (Windows)
 };
 
 struct Failure {

@@ -3,8 +3,9 @@
 // files are the numbers DOS used: 2 no such file, 5 access denied, 32 in use.
 // Reading, and replacing through a temporary file put in place whole; the
 // links on the way are in trusted_path_win32.cc, the temporary files in
-// temporary_win32.cc, the calls a test may replace and the retries of a
-// file held for a moment in system_calls_win32.cc.
+// temporary_win32.cc, what a replaced file keeps in file_access_win32.cc,
+// the calls a test may replace and the retries of a file held for a moment
+// in system_calls_win32.cc.
 #include <windows.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "game_files/ascii_case.h"
 #include "game_files/error_numbers.h"
+#include "game_files/file_access_win32.h"
 #include "game_files/game_file.h"
 #include "game_files/path_win32.h"
 #include "game_files/system_calls_win32.h"
@@ -99,16 +101,15 @@ bool missing(const std::wstring& path) {
          GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
-// One ReplaceFileW of final_path by temp_path. On failure, gone tells
+// One ReplaceFileW of final_path by temp_path, with flags. On failure, gone tells
 // whether the old file has left its name (as 1176 and 1177 leave it, or a
 // program that removed it); while it stands there, the error says why it
 // stayed: ReplaceFileW's own codes (1175, 1176, 1177) give no cause, so
 // with them the cause is what opening the old file for replacing says now.
-int replace_once(const std::wstring& final_path, const std::wstring& temp_path, bool& gone, Cause& cause) {
+int replace_once(const std::wstring& final_path, const std::wstring& temp_path, DWORD flags, bool& gone,
+                 Cause& cause) {
   cause = Cause::system;
-  if (system_calls.replace_file(final_path.c_str(), temp_path.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                nullptr, nullptr))
-    return 0;
+  if (system_calls.replace_file(final_path.c_str(), temp_path.c_str(), nullptr, flags, nullptr, nullptr)) return 0;
   const int err = last_error();
   gone = missing(final_path);
   if (gone || (err != ERROR_UNABLE_TO_REMOVE_REPLACED && err != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
@@ -119,14 +120,14 @@ int replace_once(const std::wstring& final_path, const std::wstring& temp_path, 
 }
 
 // Puts the closed temporary file at temp_path in the place of the file at
-// final_path, whatever ReplaceFileW answers: tried again while the old file
+// final_path with ReplaceFileW's flags, whatever it answers: tried again while the old file
 // is held or denied for a moment; when the old file has left its name, the
 // temporary file is moved there (never over a file another program put
 // there since). When that fails too, the temporary file is kept: it holds
 // the only copy, and cause is Cause::kept_aside.
-int put_in_place(const std::wstring& final_path, const std::wstring& temp_path, Cause& cause) {
+int put_in_place(const std::wstring& final_path, const std::wstring& temp_path, DWORD flags, Cause& cause) {
   bool gone = false;
-  int err = with_retries([&] { return replace_once(final_path, temp_path, gone, cause); },
+  int err = with_retries([&] { return replace_once(final_path, temp_path, flags, gone, cause); },
                          [&](int e) { return !gone && win32::held_or_denied_for_a_moment(e, final_path); });
   if (err == 0 || !gone) return err;
   cause = Cause::system;
@@ -235,8 +236,10 @@ int InputFile::close() {
 
 Replacement::~Replacement() { abandon(); }
 
-// keep is not used on Windows: ReplaceFileW gives the new file the replaced
-// file's attributes and DACL itself.
+// keep is not used on Windows: the new file takes the replaced file's
+// attributes and access list as they are at the replace. Until then, where
+// there is a file to replace, the temporary file lets in the running user
+// alone; a new file gets what any new file gets there.
 int Replacement::begin(const std::string& path, const FileAccess&) {
   abandon();
   error_ = 0;
@@ -249,9 +252,15 @@ int Replacement::begin(const std::string& path, const FileAccess&) {
   int check = found == 0 ? check_replaceable(target, cause, Retry::held) : found;
   if (check != 0 && check != ERROR_FILE_NOT_FOUND) return fail(check, cause);
   win32::remove_stale_temporaries(target);
+  win32::UserOnlySecurity user_only;
+  SECURITY_ATTRIBUTES* security = nullptr;
+  if (check == 0) {
+    if (int err = user_only.make()) return fail(err, Cause::access_list_not_given);
+    security = user_only.attributes();
+  }
   HANDLE file = INVALID_HANDLE_VALUE;
   std::wstring temp;
-  if (int err = win32::create_temporary(target, file, temp)) return fail(err);
+  if (int err = win32::create_temporary(target, security, file, temp)) return fail(err);
   file_ = to_handle(file);
   final_name_ = narrow(target);
   temp_name_ = narrow(temp);
@@ -284,20 +293,27 @@ int Replacement::commit() {
     if (check != 0 && check != ERROR_FILE_NOT_FOUND) {
       err = check;
     } else if (check == 0) {
-      // ReplaceFileW keeps the old file's attributes and DACL, not its
-      // owner: the new file's owner is the one who created the temporary
-      // file, the running user. It opens the temporary file sharing nothing,
-      // so our handle must be closed first; in the short time between, a
-      // remove_stale_copies of another run could take the file for a stale
-      // one and remove it (never while the old file is gone), and then the
-      // replacing fails and the old file stays.
-      if (!CloseHandle(handle_of(file_))) err = write_error(last_error());
-      file_ = no_handle;
-      if (err == 0) err = put_in_place(final_path, temp_path, cause);
+      // The new file takes the old one's attributes and access list first,
+      // through our handle, and ReplaceFileW keeps them, or fails, with the
+      // flags given; the owner stays the one who created the temporary
+      // file, the running user. ReplaceFileW opens the temporary file
+      // sharing nothing, so our handle must be closed first; in the short
+      // time between, a remove_stale_copies of another run could take the
+      // file for a stale one and remove it (never while the old file is
+      // gone), and then the replacing fails and the old file stays.
+      DWORD flags = 0;
+      err = win32::give_kept_access(final_path, handle_of(file_), flags, cause);
+      if (err == 0) {
+        if (!CloseHandle(handle_of(file_))) err = write_error(last_error());
+        file_ = no_handle;
+      }
+      if (err == 0) err = put_in_place(final_path, temp_path, flags, cause);
     } else {
       // No old file: renamed into place through our own handle, unshared
       // to the end; tried again as a replace is, should a file another
-      // program holds have come to the name meanwhile.
+      // program holds have come to the name meanwhile. A file that was there
+      // at begin and has gone since leaves the new one the running user's
+      // alone: no access is known that others may have.
       err = with_retries([&] { return rename_open_file(handle_of(file_), final_path); },
                          [&](int e) { return win32::held_or_denied_for_a_moment(e, final_path); });
     }

@@ -2,8 +2,18 @@
 
 namespace game_files::win32 {
 
-SystemCalls system_calls = {CreateFileW, GetFileAttributesW, ReplaceFileW, MoveFileExW, SetFileInformationByHandle,
-                            WriteFile,   FlushFileBuffers,   Sleep};
+SystemCalls system_calls = {CreateFileW,
+                            GetFileAttributesW,
+                            ReplaceFileW,
+                            MoveFileExW,
+                            SetFileInformationByHandle,
+                            WriteFile,
+                            FlushFileBuffers,
+                            GetFileInformationByHandleEx,
+                            GetVolumeInformationByHandleW,
+                            GetSecurityInfo,
+                            SetSecurityInfo,
+                            Sleep};
 
 bool held_for_a_moment(int err) { return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION; }
 

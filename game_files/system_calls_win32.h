@@ -1,11 +1,14 @@
-// The Win32 calls the game-file layer makes on the files' names and on the
-// new files' data, where a real system fails in ways wine does not (a
-// replace that leaves the old file gone, a scanner holding a file for a
-// moment, a full disk), as a table a test may fill with its own for a
-// while; and the retry of the failures that pass. Windows only.
+// The Win32 calls the game-file layer makes on the files' names, on the
+// new files' data and on what a replaced file keeps (its attributes and
+// access list), where a real system fails in ways wine does not (a replace
+// that leaves the old file gone, a scanner holding a file for a moment, a
+// full disk, a file system without access lists), as a table a test may
+// fill with its own for a while; and the retry of the failures that pass.
+// Windows only.
 #pragma once
 
 #include <windows.h>
+#include <aclapi.h>
 
 #include <string>
 
@@ -19,6 +22,10 @@ struct SystemCalls {
   decltype(&SetFileInformationByHandle) set_file_information;
   decltype(&WriteFile) write_file;
   decltype(&FlushFileBuffers) flush_file_buffers;
+  decltype(&GetFileInformationByHandleEx) get_file_information;
+  decltype(&GetVolumeInformationByHandleW) get_volume_information;
+  decltype(&GetSecurityInfo) get_security_info;
+  decltype(&SetSecurityInfo) set_security_info;
   decltype(&Sleep) sleep;
 };
 

@@ -7,13 +7,14 @@
 
 namespace game_files::win32 {
 
-int create_temporary(const std::wstring& final_path, HANDLE& file, std::wstring& temp_path) {
+int create_temporary(const std::wstring& final_path, SECURITY_ATTRIBUTES* security, HANDLE& file,
+                     std::wstring& temp_path) {
   std::wstring folder = folder_of(final_path);
   std::string name = utf16::narrow(final_path.substr(folder.size()));
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::wstring candidate = folder + utf16::wide(new_temporary_name(name));
-    file = system_calls.create_file(candidate.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    file = system_calls.create_file(candidate.c_str(), GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC, 0, security,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       temp_path = candidate;
       return 0;

@@ -11,10 +11,13 @@
 namespace game_files::win32 {
 
 // Creates the temporary file beside the file at the full path final_path,
-// new, opened for writing and DELETE access (so that it can be renamed into
-// place or removed through the handle) and shared with no one. Returns 0
-// with file and temp_path set, or the system's error number.
-int create_temporary(const std::wstring& final_path, HANDLE& file, std::wstring& temp_path);
+// new, with the security given (nullptr: what any new file gets there),
+// opened for writing, for DELETE access (so that it can be renamed into
+// place or removed through the handle) and for reading and changing its
+// access list, and shared with no one. Returns 0 with file and temp_path
+// set, or the system's error number.
+int create_temporary(const std::wstring& final_path, SECURITY_ATTRIBUTES* security, HANDLE& file,
+                     std::wstring& temp_path);
 
 // Removes the temporary files of final_path that killed runs left: only
 // regular disk files that no one holds open, never a link or a folder of

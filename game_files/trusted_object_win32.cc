@@ -25,8 +25,8 @@ const std::vector<unsigned char>& running_user() {
 }
 
 bool trusted(PSID sid) {
-  const std::vector<unsigned char>& user = running_user();
-  if (!user.empty() && EqualSid(sid, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid)) return true;
+  const PSID user = running_user_sid();
+  if (user != nullptr && EqualSid(sid, user)) return true;
   return IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid);
 }
 
@@ -52,6 +52,11 @@ bool grants_others(const ACL* dacl, ACCESS_MASK rights) {
 }
 
 }  // namespace
+
+PSID running_user_sid() {
+  const std::vector<unsigned char>& user = running_user();
+  return user.empty() ? nullptr : reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
+}
 
 Trust trust_of(HANDLE h, ACCESS_MASK rights) {
   PSID owner = nullptr;

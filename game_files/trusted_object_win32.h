@@ -28,4 +28,8 @@ enum class Trust {
 // rights.
 Trust trust_of(HANDLE h, ACCESS_MASK rights);
 
+// The running user's security identifier, read once; nullptr when it cannot
+// be had.
+PSID running_user_sid();
+
 }  // namespace game_files::win32

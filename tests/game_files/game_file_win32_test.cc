@@ -14,6 +14,7 @@
 
 #include "game_files/error_numbers.h"
 #include "game_files/game_file.h"
+#include "tests/game_files/access_text_win32.h"
 #include "tests/game_files/replace_whole.h"
 #include "tests/support/test_files.h"
 
@@ -230,6 +231,117 @@ TEST_F(GameFileWin32, ANewFileIsCreatedWhole) {
   EXPECT_EQ(replace("VZBG10.TXT", text), 0);
   EXPECT_EQ(read_file("VZBG10.TXT"), text);
   EXPECT_EQ(entries_of(folder.folder.path), std::vector<std::string>{"VZBG10.TXT"});
+}
+
+// The holders of the entries of an access list in text form ("SY", "WD",
+// "S-1-5-21-..."), in order.
+std::vector<std::wstring> holders_of(const std::wstring& list) {
+  std::vector<std::wstring> out;
+  for (std::size_t open = list.find(L'('); open != std::wstring::npos; open = list.find(L'(', open + 1)) {
+    const std::size_t close = list.find(L')', open);
+    const std::size_t last = list.rfind(L';', close);
+    if (close == std::wstring::npos || last == std::wstring::npos || last < open) break;
+    out.push_back(list.substr(last + 1, close - last - 1));
+  }
+  return out;
+}
+
+// The only file in the current folder whose name starts with prefix.
+std::string only_entry_starting(const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const std::string& name : entries_of(".")) {
+    if (name.starts_with(prefix)) found.push_back(name);
+  }
+  return found.size() == 1 ? found[0] : "(" + std::to_string(found.size()) + " entries)";
+}
+
+// Until it takes the old file's access list, the new file lets in the
+// running user alone (wine shows SYSTEM in every list it gives, and keeps
+// an access list as the Unix permission bits it maps to); a file made where
+// there was none has what any new file gets there.
+TEST_F(GameFileWin32, TheNewFileLetsInTheRunningUserAloneUntilItTakesTheOldFilesPlace) {
+  const std::wstring user = running_user_text();
+  ASSERT_FALSE(user.empty());
+  write_file("CONFIG10.VZ", "old");
+  write_file("plain", "x");
+  const std::wstring what_new_files_get = access_list_text(L"plain");
+  ASSERT_TRUE(DeleteFileW(L"plain"));
+  const std::wstring of_old = access_list_text(L"CONFIG10.VZ");
+  {
+    Replacement r;
+    ASSERT_EQ(r.begin("CONFIG10.VZ"), 0);
+    ASSERT_EQ(r.write("new"), 0);
+    const std::wstring of_temporary = access_list_text(wide(only_entry_starting(".CONFIG10.VZ.vztmp-")));
+    ASSERT_FALSE(of_temporary.empty());
+    for (const std::wstring& holder : holders_of(of_temporary))
+      EXPECT_TRUE(holder == user || holder == L"SY") << std::string(of_temporary.begin(), of_temporary.end());
+    ASSERT_EQ(r.commit(), 0);
+  }
+  EXPECT_EQ(read_file("CONFIG10.VZ"), "new");
+  EXPECT_EQ(access_list_text(L"CONFIG10.VZ"), of_old);
+
+  {
+    Replacement r;
+    ASSERT_EQ(r.begin("VZBG10.TXT"), 0);
+    ASSERT_EQ(r.write("new"), 0);
+    EXPECT_EQ(access_list_text(wide(only_entry_starting(".VZBG10.TXT.vztmp-"))), what_new_files_get);
+    ASSERT_EQ(r.commit(), 0);
+    EXPECT_EQ(access_list_text(L"VZBG10.TXT"), what_new_files_get);
+  }
+
+  // The old file removed by another program during the save: no access is
+  // known that others may have, so the new file stays the user's alone.
+  Replacement r;
+  ASSERT_EQ(r.begin("CONFIG10.VZ"), 0);
+  ASSERT_EQ(r.write("newer"), 0);
+  ASSERT_TRUE(DeleteFileW(L"CONFIG10.VZ"));
+  ASSERT_EQ(r.commit(), 0);
+  EXPECT_EQ(read_file("CONFIG10.VZ"), "newer");
+  const std::wstring of_new = access_list_text(L"CONFIG10.VZ");
+  for (const std::wstring& holder : holders_of(of_new))
+    EXPECT_TRUE(holder == user || holder == L"SY") << std::string(of_new.begin(), of_new.end());
+}
+
+// A replaced file keeps an access list narrowed to its owner, or opened to
+// everyone, not what the folder gives a new file.
+TEST_F(GameFileWin32, AReplacedFileKeepsItsAccessList) {
+  const std::wstring user = running_user_text();
+  ASSERT_FALSE(user.empty());
+  const std::wstring lists[] = {L"D:P(A;;FA;;;" + user + L")", L"D:P(A;;FA;;;WD)"};
+  for (const std::wstring& list : lists) {
+    SCOPED_TRACE(std::string(list.begin(), list.end()));
+    write_file("CONFIG10.VZ", "old");
+    ASSERT_TRUE(set_access_list(L"CONFIG10.VZ", list.c_str()));
+    const std::wstring of_old = access_list_text(L"CONFIG10.VZ");
+    EXPECT_EQ(replace("CONFIG10.VZ", "new"), 0);
+    EXPECT_EQ(read_file("CONFIG10.VZ"), "new");
+    EXPECT_EQ(access_list_text(L"CONFIG10.VZ"), of_old);
+    ASSERT_TRUE(DeleteFileW(L"CONFIG10.VZ"));
+  }
+}
+
+// A replaced file keeps its attributes (Hidden, System, Not content
+// indexed), and has Archive set, as any changed file.
+TEST_F(GameFileWin32, AReplacedFileKeepsItsAttributes) {
+  const DWORD cases[] = {
+      FILE_ATTRIBUTE_HIDDEN,
+      FILE_ATTRIBUTE_SYSTEM,
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE,
+      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED,
+      FILE_ATTRIBUTE_NORMAL,  // Archive cleared, as a backup leaves it
+  };
+  for (DWORD attributes : cases) {
+    SCOPED_TRACE(attributes);
+    write_file("VZBG10.TXT", "old");
+    ASSERT_TRUE(SetFileAttributesW(L"VZBG10.TXT", attributes));
+    const DWORD kept = GetFileAttributesW(L"VZBG10.TXT") & ~FILE_ATTRIBUTE_NORMAL;
+    EXPECT_EQ(replace("VZBG10.TXT", "new"), 0);
+    EXPECT_EQ(read_file("VZBG10.TXT"), "new");
+    EXPECT_EQ(GetFileAttributesW(L"VZBG10.TXT"), kept | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(entries_of("."), std::vector<std::string>{"VZBG10.TXT"});
+    ASSERT_TRUE(SetFileAttributesW(L"VZBG10.TXT", FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(DeleteFileW(L"VZBG10.TXT"));
+  }
 }
 
 TEST_F(GameFileWin32, APlayerFileThatTheGameHoldsOpenForWritingCanBeRead) {

@@ -15,6 +15,7 @@
 #include "game_files/error_numbers.h"
 #include "game_files/game_file.h"
 #include "game_files/system_calls_win32.h"
+#include "tests/game_files/access_text_win32.h"
 #include "tests/game_files/replace_whole.h"
 #include "tests/support/test_files.h"
 
@@ -32,6 +33,12 @@ enum class Leaves {
   old_renamed,     // 1177: the replaced file exists under another name
   old_read_only,   // both, and the replaced file has become read-only meanwhile
 };
+
+// A merge of the old file's information into the new one that fails inside
+// ReplaceFileW: its access list (the new file opened without WRITE_DAC) or
+// its attributes. By the documentation, the replace then fails and both
+// files keep their names, unless flags say to ignore that merge's errors.
+enum class MergeFails { none, access_list, attributes };
 
 // One call's injected failures: calls that match fail with error, after the
 // first skip of them, times times.
@@ -59,6 +66,19 @@ struct Faults {
   Fault dispose;              // SetFileInformationByHandle, marking for deletion
   Fault write;                // WriteFile
   Fault flush;                // FlushFileBuffers
+  Fault open_to_keep;         // CreateFileW of the game file to read what it keeps
+  Fault attributes_read;      // GetFileInformationByHandleEx
+  Fault attributes_given;     // SetFileInformationByHandle, the attributes
+  Fault volume;               // GetVolumeInformationByHandleW
+  Fault list_read;            // GetSecurityInfo
+  Fault list_given;           // SetSecurityInfo
+  bool no_access_lists = false;  // a file system without them (FAT): the access-list calls fail as there
+  const wchar_t* old_list = nullptr;  // the old file's security as GetSecurityInfo gives it on Windows, in SDDL
+  std::vector<std::wstring> lists_given;  // what each SetSecurityInfo was given: "P " or "U " (protected or
+                                          // not) and the list, "(none)" for no list
+  MergeFails merge_fails = MergeFails::none;
+  std::vector<DWORD> replace_flags;  // the flags of every ReplaceFileW
+  std::vector<std::wstring> temporary_security;  // the access list each new temporary file was created with
   std::vector<DWORD> pauses;  // every pause asked for
 };
 Faults faults;
@@ -84,6 +104,12 @@ bool is_new_temporary(const wchar_t* path, DWORD disposition) {
 
 HANDLE WINAPI create_file(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                           DWORD flags, HANDLE model) {
+  if (is_game_file(name) && access == (READ_CONTROL | FILE_READ_ATTRIBUTES) && faults.open_to_keep.fails_now()) {
+    SetLastError(faults.open_to_keep.error);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (is_new_temporary(name, disposition))
+    faults.temporary_security.push_back(security == nullptr ? L"(none)" : access_list_text(security->lpSecurityDescriptor));
   if (is_game_file(name) && (faults.open_access == 0 || faults.open_access == access) && faults.open.fails_now()) {
     SetLastError(faults.open.error);
     return INVALID_HANDLE_VALUE;
@@ -97,6 +123,15 @@ HANDLE WINAPI create_file(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_AT
 
 BOOL WINAPI replace_file(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
                          LPVOID reserved) {
+  faults.replace_flags.push_back(flags);
+  const DWORD ignored = faults.merge_fails == MergeFails::access_list
+                            ? REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS
+                            : REPLACEFILE_IGNORE_MERGE_ERRORS;
+  if (faults.merge_fails != MergeFails::none && !(flags & ignored)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  // Wine's own merges nothing: as a Windows one whose merges failed, ignored.
   if (!faults.replace.fails_now()) return ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
   std::wstring folder(replaced);
   folder.resize(folder.find_last_of(L'\\') + 1);
@@ -117,7 +152,10 @@ BOOL WINAPI move_file(LPCWSTR from, LPCWSTR to, DWORD flags) {
 }
 
 BOOL WINAPI set_file_information(HANDLE h, FILE_INFO_BY_HANDLE_CLASS what, LPVOID information, DWORD size) {
-  Fault* fault = what == FileRenameInfo ? &faults.rename : what == FileDispositionInfo ? &faults.dispose : nullptr;
+  Fault* fault = what == FileRenameInfo        ? &faults.rename
+                 : what == FileDispositionInfo ? &faults.dispose
+                 : what == FileBasicInfo       ? &faults.attributes_given
+                                               : nullptr;
   if (fault == nullptr || !fault->fails_now()) return SetFileInformationByHandle(h, what, information, size);
   SetLastError(fault->error);
   return FALSE;
@@ -136,6 +174,55 @@ BOOL WINAPI flush_file_buffers(HANDLE h) {
   return FALSE;
 }
 
+BOOL WINAPI get_file_information(HANDLE h, FILE_INFO_BY_HANDLE_CLASS what, LPVOID information, DWORD size) {
+  if (what != FileBasicInfo || !faults.attributes_read.fails_now())
+    return GetFileInformationByHandleEx(h, what, information, size);
+  SetLastError(faults.attributes_read.error);
+  return FALSE;
+}
+
+BOOL WINAPI get_volume_information(HANDLE h, LPWSTR name, DWORD name_size, LPDWORD serial, LPDWORD component_length,
+                                   LPDWORD flags, LPWSTR system_name, DWORD system_name_size) {
+  if (faults.volume.fails_now()) {
+    SetLastError(faults.volume.error);
+    return FALSE;
+  }
+  if (!GetVolumeInformationByHandleW(h, name, name_size, serial, component_length, flags, system_name,
+                                     system_name_size))
+    return FALSE;
+  if (faults.no_access_lists && flags != nullptr) *flags &= ~DWORD{FILE_PERSISTENT_ACLS};
+  return TRUE;
+}
+
+DWORD WINAPI get_security_info(HANDLE h, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID* owner, PSID* group,
+                               PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* security) {
+  if (faults.no_access_lists) return ERROR_NOT_SUPPORTED;
+  if (faults.list_read.fails_now()) return faults.list_read.error;
+  if (faults.old_list == nullptr) return GetSecurityInfo(h, type, what, owner, group, dacl, sacl, security);
+  // Made as GetSecurityInfo makes its answer: self-relative, freed with LocalFree.
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(faults.old_list, SDDL_REVISION_1, security, nullptr))
+    return GetLastError();
+  BOOL present = FALSE, defaulted = FALSE;
+  *dacl = nullptr;
+  GetSecurityDescriptorDacl(*security, &present, dacl, &defaulted);
+  if (wcsstr(faults.old_list, L"NO_ACCESS_CONTROL") != nullptr) *dacl = nullptr;  // wine's parser: an empty list
+  return ERROR_SUCCESS;
+}
+
+DWORD WINAPI set_security_info(HANDLE h, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID owner, PSID group,
+                               PACL dacl, PACL sacl) {
+  if (faults.no_access_lists) return ERROR_NOT_SUPPORTED;
+  if (faults.list_given.fails_now()) return faults.list_given.error;
+  std::wstring given = what & PROTECTED_DACL_SECURITY_INFORMATION     ? L"P "
+                       : what & UNPROTECTED_DACL_SECURITY_INFORMATION ? L"U "
+                                                                      : L"? ";
+  SECURITY_DESCRIPTOR holder;
+  InitializeSecurityDescriptor(&holder, SECURITY_DESCRIPTOR_REVISION);
+  SetSecurityDescriptorDacl(&holder, TRUE, dacl, FALSE);
+  faults.lists_given.push_back(dacl == nullptr ? L"(none)" : given + access_list_text(&holder));
+  return SetSecurityInfo(h, type, what, owner, group, dacl, sacl);
+}
+
 void WINAPI sleep(DWORD ms) { faults.pauses.push_back(ms); }
 
 // A fresh current folder with the stand-ins in place of the system's calls
@@ -151,6 +238,10 @@ class SystemFailures : public ::testing::Test {
     win32::system_calls.set_file_information = set_file_information;
     win32::system_calls.write_file = write_file;
     win32::system_calls.flush_file_buffers = flush_file_buffers;
+    win32::system_calls.get_file_information = get_file_information;
+    win32::system_calls.get_volume_information = get_volume_information;
+    win32::system_calls.get_security_info = get_security_info;
+    win32::system_calls.set_security_info = set_security_info;
     win32::system_calls.sleep = sleep;
   }
   void TearDown() override {
@@ -342,11 +433,141 @@ TEST_F(SystemFailures, AFailedTemporaryFileLeavesTheGameFileAsItWas) {
   }
 }
 
+// The temporary file that is to replace a file lets in the running user
+// alone, whatever the folder would give it, until it takes the old file's
+// access list; one made where there is no file has what any new file gets.
+TEST_F(SystemFailures, TheTemporaryFileLetsInTheRunningUserAlone) {
+  const std::wstring user = running_user_text();
+  ASSERT_FALSE(user.empty());
+  write_file("CONFIG10.VZ", "old");
+  EXPECT_EQ(replace("CONFIG10.VZ", "new"), 0);
+  ASSERT_TRUE(DeleteFileW(game_file));
+  EXPECT_EQ(replace("CONFIG10.VZ", "new"), 0);
+  EXPECT_EQ(faults.temporary_security, (std::vector<std::wstring>{L"D:P(A;;FA;;;" + user + L")", L"(none)"}));
+}
+
+// Each step of giving the new file what the old one keeps may fail as its
+// documentation says: the save then fails with its cause, nothing is put in
+// place, the old file stays as it was and no temporary file is left.
+TEST_F(SystemFailures, WhatTheOldFileKeepsNotGivenFailsTheSave) {
+  struct Case {
+    const char* what;
+    Fault Faults::*step;
+    DWORD error;
+    Cause cause;
+  };
+  const Case cases[] = {
+      {"the old file not opened to read them", &Faults::open_to_keep, ERROR_ACCESS_DENIED,
+       Cause::attributes_not_given},
+      {"its attributes not read", &Faults::attributes_read, ERROR_ACCESS_DENIED, Cause::attributes_not_given},
+      {"its attributes not given", &Faults::attributes_given, ERROR_ACCESS_DENIED, Cause::attributes_not_given},
+      {"its volume not asked", &Faults::volume, ERROR_INVALID_FUNCTION, Cause::access_list_not_given},
+      {"its access list not read", &Faults::list_read, ERROR_ACCESS_DENIED, Cause::access_list_not_given},
+      {"its access list not given", &Faults::list_given, ERROR_ACCESS_DENIED, Cause::access_list_not_given},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("CONFIG10.VZ", "old");
+    ASSERT_TRUE(SetFileAttributesW(game_file, FILE_ATTRIBUTE_HIDDEN));
+    const DWORD attributes = GetFileAttributesW(game_file);
+    faults = {};
+    faults.*c.step = {c.error, 1};
+    Replacement r;
+    ASSERT_EQ(r.begin("CONFIG10.VZ"), 0);
+    ASSERT_EQ(r.write("new"), 0);
+    EXPECT_EQ(r.commit(), static_cast<int>(c.error));
+    EXPECT_EQ(r.failure().cause, c.cause);
+    EXPECT_EQ((faults.*c.step).failed, 1);
+    EXPECT_EQ(faults.replace_flags, std::vector<DWORD>{}) << "nothing put in place";
+    EXPECT_EQ(read_file("CONFIG10.VZ"), "old");
+    EXPECT_EQ(GetFileAttributesW(game_file), attributes);
+    EXPECT_EQ(entries_of("."), std::vector<std::string>{"CONFIG10.VZ"});
+    ASSERT_TRUE(SetFileAttributesW(game_file, FILE_ATTRIBUTE_NORMAL));
+  }
+}
+
+// The new file is given the old one's access list as Windows gives it: an
+// own list as it is, protected from the folder's or not; one only
+// inherited unprotected, so that the system gives it again from the
+// folder; no list at all (everyone may do everything) as no list.
+TEST_F(SystemFailures, TheOldFilesAccessListIsGivenAsItIs) {
+  struct Case {
+    const wchar_t* old_list;
+    const wchar_t* given;
+  };
+  const Case cases[] = {
+      {L"D:P(A;;FA;;;BA)(A;;FR;;;WD)", L"P D:(A;;FA;;;BA)(A;;FR;;;WD)"},
+      {L"D:AI(A;;FA;;;BA)(A;ID;FR;;;BU)", L"U D:(A;;FA;;;BA)(A;ID;FR;;;BU)"},
+      {L"D:AI(A;ID;FA;;;BA)(A;ID;FR;;;BU)", L"U D:(A;ID;FA;;;BA)(A;ID;FR;;;BU)"},
+      {L"D:NO_ACCESS_CONTROL", L"(none)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.old_list, c.old_list + wcslen(c.old_list)));
+    write_file("CONFIG10.VZ", "old");
+    faults = {};
+    faults.old_list = c.old_list;
+    EXPECT_EQ(replace("CONFIG10.VZ", "new"), 0);
+    EXPECT_EQ(faults.lists_given, std::vector<std::wstring>{c.given});
+    EXPECT_EQ(read_file("CONFIG10.VZ"), "new");
+  }
+}
+
+// ReplaceFileW ignores no merge where the file system keeps access lists,
+// and only the access list's where it does not (FAT, a share without
+// them), whose calls are then never made: a merge that fails fails the save
+// with the old file kept, never a new file without the old one's attributes
+// or access list.
+TEST_F(SystemFailures, TheReplaceLetsNoMergeFailInSilence) {
+  struct Case {
+    const char* what;
+    bool no_access_lists;
+    MergeFails merge_fails;
+    int status;
+    DWORD flags;  // of the first ReplaceFileW
+  };
+  const Case cases[] = {
+      {"access lists, no merge fails", false, MergeFails::none, 0, 0},
+      {"access lists, the access list's merge fails", false, MergeFails::access_list, ERROR_ACCESS_DENIED, 0},
+      {"access lists, the attributes' merge fails", false, MergeFails::attributes, ERROR_ACCESS_DENIED, 0},
+      {"no access lists, no merge fails", true, MergeFails::none, 0, REPLACEFILE_IGNORE_ACL_ERRORS},
+      {"no access lists, the access list's merge fails", true, MergeFails::access_list, 0,
+       REPLACEFILE_IGNORE_ACL_ERRORS},
+      {"no access lists, the attributes' merge fails", true, MergeFails::attributes, ERROR_ACCESS_DENIED,
+       REPLACEFILE_IGNORE_ACL_ERRORS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("CONFIG10.VZ", "old");
+    ASSERT_TRUE(SetFileAttributesW(game_file, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    const DWORD attributes = GetFileAttributesW(game_file);
+    faults = {};
+    faults.no_access_lists = c.no_access_lists;
+    faults.merge_fails = c.merge_fails;
+    EXPECT_EQ(replace("CONFIG10.VZ", "new"), c.status);
+    ASSERT_FALSE(faults.replace_flags.empty());
+    EXPECT_EQ(faults.replace_flags[0], c.flags);
+    EXPECT_EQ(read_file("CONFIG10.VZ"), c.status == 0 ? "new" : "old");
+    EXPECT_EQ(GetFileAttributesW(game_file), attributes | (c.status == 0 ? FILE_ATTRIBUTE_ARCHIVE : 0));
+    EXPECT_EQ(entries_of("."), std::vector<std::string>{"CONFIG10.VZ"});
+    ASSERT_TRUE(SetFileAttributesW(game_file, FILE_ATTRIBUTE_NORMAL));
+  }
+}
+
 // The failure text names the file that holds the new content.
 TEST_F(SystemFailures, TheReasonOfAKeptFileNamesIt) {
   const Failure kept{ERROR_SHARING_VIOLATION, Cause::kept_aside, "C:\\BBS\\.CONFIG10.VZ.vztmp-abcde12345"};
   EXPECT_EQ(failure_text("CONFIG10.VZ", kept, "in use", "setup.exe"),
             "CONFIG10.VZ could not be put in place: the new one is kept as C:\\BBS\\.CONFIG10.VZ.vztmp-abcde12345");
+}
+
+// The reasons of what the old file keeps name what could not be given.
+TEST_F(SystemFailures, TheReasonsOfWhatIsNotKeptNameIt) {
+  EXPECT_EQ(failure_text("VZBG10.TXT", {ERROR_ACCESS_DENIED, Cause::attributes_not_given}, "Access denied.",
+                         "bulletin.exe"),
+            "VZBG10.TXT: its attributes could not be given to the new file (Access denied.)");
+  EXPECT_EQ(failure_text("CONFIG10.VZ", {ERROR_ACCESS_DENIED, Cause::access_list_not_given}, "Access denied.",
+                         "setup.exe"),
+            "CONFIG10.VZ: its access list could not be given to the new file (Access denied.)");
 }
 
 // Opening a game file is tried again while another program holds it (32)
