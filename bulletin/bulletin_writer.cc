@@ -107,7 +107,7 @@ class BulletinFile {
   void check(int e) {
     if (e == 0) return;
     const game_files::Failure& failure = file_.failure();
-    const bool kept_aside = failure.cause == game_files::Cause::kept_aside;  // no old file left to keep
+    const bool kept_aside = !game_files::old_file_kept(failure.cause);  // no old file left to keep
     console::run_time_error(e, game_files::failure_text(name_, failure, console::error_text(failure.error),
                                                         console::program_name(), kept_aside ? "" : kept_));
   }

@@ -15,7 +15,8 @@ inline constexpr console::ExitStatus exit_statuses[] = {
     {"13", "5",
      "access denied: USERFILE.VZ may not be read, VZBG10.TXT may not be replaced (no regular file or read-only"
      "<posix:, or another account's that only root could give back>), "
-     "or either is reached through a link that may not be followed<posix: or is a hard link that may not be used> "
+     "or either is reached through a link that may not be followed<posix: or may not be used in a folder "
+     "others may write> "
      "(the old bulletin is kept)"},
     {"", "32",
      "a file is in use: another program (the game, the board showing VZBG10.TXT) holds it open, "

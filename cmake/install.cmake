@@ -17,25 +17,31 @@
 
 include(GNUInstallDirs)
 
-# tools_glibc_version(VAR): MAJOR.MINOR of the GNU C library the compiler
-# builds against (its <features.h>), or empty when it is another library.
-function(tools_glibc_version var)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -include features.h -x c++ /dev/null
-                  OUTPUT_VARIABLE macros ERROR_QUIET RESULT_VARIABLE failed)
-  set(version "")
-  if(NOT failed AND macros MATCHES "#define __GLIBC__ ([0-9]+)")
-    set(major ${CMAKE_MATCH_1})
-    if(macros MATCHES "#define __GLIBC_MINOR__ ([0-9]+)")
-      set(version ${major}.${CMAKE_MATCH_1})
-    endif()
-  endif()
-  set(${var} ${version} PARENT_SCOPE)
-endfunction()
-
 set(TOOLS_PRIVATE_DIR lib/skarnvel)
 set(TOOLS_PACKAGE_NAME skarnvel-tools)
 
-install(TARGETS setup bulletin RUNTIME DESTINATION ${TOOLS_PRIVATE_DIR})
+# The installed programs are fully static, as in the archives, so that one
+# package installs on every Debian and Ubuntu of its architecture, whatever
+# their C library. A build whose programs are not static (the tests preload
+# a fault shim into them) links static copies of the same code for
+# installing, in static/. Under the sanitizers, whose run-time libraries are
+# shared, the programs are installed as they are.
+if(TOOLS_STATIC OR TOOLS_SANITIZE OR NOT TOOLS_PROGRAM_LINK_OPTIONS)
+  install(TARGETS setup bulletin RUNTIME DESTINATION ${TOOLS_PRIVATE_DIR})
+else()
+  foreach(program setup bulletin)
+    get_target_property(program_dir ${program} SOURCE_DIR)
+    get_target_property(program_sources ${program} SOURCES)
+    list(TRANSFORM program_sources PREPEND ${program_dir}/)
+    add_executable(${program}_static ${program_sources})
+    set_target_properties(${program}_static PROPERTIES
+      OUTPUT_NAME ${program} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/static)
+    target_compile_definitions(${program}_static PRIVATE $<TARGET_PROPERTY:${program},COMPILE_DEFINITIONS>)
+    target_link_libraries(${program}_static PRIVATE $<TARGET_PROPERTY:${program},LINK_LIBRARIES>)
+    target_link_options(${program}_static PRIVATE -static)
+    install(TARGETS ${program}_static RUNTIME DESTINATION ${TOOLS_PRIVATE_DIR})
+  endforeach()
+endif()
 
 # bin/skarnvel-NAME -> ../lib/skarnvel/NAME, made when installing, in the
 # staging root too (DESTDIR), and listed in install_manifest.txt as the
@@ -98,7 +104,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_files}
 # document, at the same places beside it as in the source.
 file(GLOB screen_pictures ${PROJECT_SOURCE_DIR}/doc/screens/*.svg ${PROJECT_SOURCE_DIR}/doc/screens/*.png)
 install(FILES ${screen_pictures} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLS_PACKAGE_NAME}/doc/screens)
-install(FILES ${PROJECT_SOURCE_DIR}/doc/DEVELOPING.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLS_PACKAGE_NAME}/doc)
+# The developers' document links to the README, which is installed
+# compressed: its link leads to README.md.gz there.
+file(READ ${PROJECT_SOURCE_DIR}/doc/DEVELOPING.md developing)
+if(TOOLS_GZIP)
+  string(REPLACE "](../README.md)" "](../README.md.gz)" developing "${developing}")
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/doc/DEVELOPING.md "${developing}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/DEVELOPING.md)
+install(FILES ${CMAKE_BINARY_DIR}/doc/DEVELOPING.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLS_PACKAGE_NAME}/doc)
 # The nightly run's examples: a systemd service and timer, and a cron line.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/examples/skarnvel-bulletin.service
               ${PROJECT_SOURCE_DIR}/packaging/examples/skarnvel-bulletin.timer
@@ -133,21 +147,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TOOLS_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends is stated here, not worked out by dpkg-shlibdeps: the programs
-# carry the C++ run-time, so they load the C library alone, or with
-# TOOLS_STATIC no library at all; and the scan needs `file` and dpkg-dev,
-# which a fresh system lacks, and cannot read a cross build's programs. The
-# C library is asked for at the version the programs were built against,
-# which has every symbol version they can name.
+# The programs are static: the package depends on nothing (and dpkg-shlibdeps,
+# which needs `file` and dpkg-dev and cannot read a cross build's programs,
+# is not run).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-if(NOT TOOLS_STATIC)
-  tools_glibc_version(glibc_version)
-  if(glibc_version)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${glibc_version})")
-  else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
-  endif()
-endif()
 # The architecture is this system's (dpkg's) unless the build is a cross
 # build, which names its own. The fully static ARMv5TE programs of the
 # armel compiler run on every 32-bit ARM system from ARMv6 up, whatever
@@ -165,7 +168,7 @@ if(CMAKE_CROSSCOMPILING)
       list(GET pair 1 architecture)
     endif()
   endforeach()
-  if(architecture STREQUAL "armel" AND TOOLS_STATIC)
+  if(architecture STREQUAL "armel")
     set(architecture armhf)
   endif()
   if(NOT architecture)
@@ -177,10 +180,8 @@ endif()
 # Fully static programs are what this package is about (one program for
 # every release of a system), so lintian's tag for them is overridden, with
 # that reason.
-if(TOOLS_STATIC)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${TOOLS_PACKAGE_NAME})
-endif()
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${TOOLS_PACKAGE_NAME})
 include(CPack)
 
 # The package test builds the package, installs it, runs both programs and

@@ -119,6 +119,9 @@ void set_program_name(std::string_view command) {
 const std::string& program_name() { return command_name; }
 
 void run_time_error(int e, std::string_view reason) {
+  // A request to end that came first (a wait the step was in ended on it)
+  // ends the run as it asks.
+  check_end_requests();
   state.ending = true;
   state.reason = reason;
   char report[48];

@@ -15,6 +15,7 @@
 
 #include "console/terminal.h"
 #include "console/terminal_name.h"
+#include "game_files/end_signal.h"
 #include "game_files/error_numbers.h"
 
 namespace console::terminal {
@@ -65,11 +66,17 @@ void wake_up() {
   errno = saved_errno;
 }
 
-// Only records; the program notices at its next key read or write.
+// Only records; the program notices at its next key read or write, or at
+// the wait a file step or a write is in, which is not made again.
 void on_ending_signal(int sig) {
   state.ending_signal = sig;
+  game_files::end_signal_came = 1;
   wake_up();
 }
+
+// Whether a write that a signal interrupted is made again: not once a
+// signal that ends the run has come.
+bool write_again(int err) { return err == EINTR && game_files::end_signal_came == 0; }
 void on_resize(int) {
   state.redraw_requested = 1;
   wake_up();
@@ -224,7 +231,9 @@ void fill_closed_standard_streams() {
 
 void open(bool raw_keys) {
   state.input_tty = isatty(input_fd) == 1;
-  state.output_tty = isatty(output_fd) == 1;
+  // A terminal that cannot show a screen (TERM=dumb) gets plain lines, as a
+  // file does.
+  state.output_tty = isatty(output_fd) == 1 && shows_full_screens(environment_value("TERM"));
   state.active_charset = terminal_charset(environment_value("TERM"), locale_name());
   state.colours_wanted = environment_value("NO_COLOR").empty();
   state.background_erase = console::erases_in_background(environment_value("TERM"));
@@ -232,6 +241,7 @@ void open(bool raw_keys) {
   state.in_pos = state.in_len = 0;
   state.ending_signal = 0;
   state.stop_signal = 0;
+  game_files::end_signal_came = 0;
   if (state.wake_pipe[0] < 0 && pipe2(state.wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) state.wake_pipe[0] = state.wake_pipe[1] = -1;
   install_handlers();
   if (raw_keys && state.input_tty && tcgetattr(input_fd, &state.saved_mode) == 0) {
@@ -282,7 +292,7 @@ int write_all(std::string_view bytes) {
   while (left > 0) {
     ssize_t n = ::write(output_fd, p, left);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (write_again(errno)) continue;
       return errno == ENOSPC || errno == EDQUOT ? game_files::error::short_write : errno;
     }
     p += n;
@@ -297,7 +307,7 @@ void write_error_line(std::string_view line) {
   std::size_t left = text.size();
   while (left > 0) {
     ssize_t n = ::write(2, p, left);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && write_again(errno)) continue;
     if (n <= 0) return;
     p += n;
     left -= static_cast<std::size_t>(n);

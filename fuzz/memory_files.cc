@@ -40,7 +40,7 @@ std::string find_game_file(const char* name) { return name; }
 
 InputFile::~InputFile() { close(); }
 
-int InputFile::open(const std::string& path) {
+int InputFile::open(const std::string& path, For) {
   close();
   if (files.count(path) == 0) return no_regular_file;
   opened(open_handle(path));

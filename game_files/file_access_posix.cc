@@ -66,7 +66,8 @@ int give_acl(int fd, const std::string& acl) {
 }  // namespace
 
 FileAccess access_of(int fd, const struct stat& st) {
-  return {.known = true, .owner = st.st_uid, .group = st.st_gid, .mode = st.st_mode & 0777u, .acl = acl_of(fd)};
+  return {.known = true, .owner = st.st_uid, .group = st.st_gid, .mode = st.st_mode & 0777u, .acl = acl_of(fd),
+          .device = st.st_dev, .inode = st.st_ino};
 }
 
 std::string user_name(std::uint32_t uid) { return name_in("/etc/passwd", uid); }

@@ -20,8 +20,16 @@ std::string cause_text(const Failure& failure, std::string_view system_text) {
       return " is a link in a folder others can change: not followed";
     case Cause::link_with_other_names:
       return " is a symbolic link with other names (hard links): not followed";
-    case Cause::hard_link_in_open_folder:
-      return " has other names (hard links) in a folder others can change: not used";
+    case Cause::hard_links_unprotected:
+      return " is in a folder others can change, and hard links are not protected here "
+             "(fs.protected_hardlinks is not 1, or /proc is not the kernel's): not used";
+    case Cause::owner_not_trusted:
+      return " belongs to " + who + ", who is not this account, root or the folder's owner, " +
+             "in a folder others may write: not used";
+    case Cause::not_the_loaded_file:
+      return " is no longer the file loaded: another file took its name";
+    case Cause::not_in_place:
+      return " holds another file than the one written: someone who may write its folder put it there";
     case Cause::link_to_nothing:
       return " is a link to nothing";
     case Cause::not_regular:
@@ -56,6 +64,14 @@ std::string fix_text(std::string_view name, const Failure& failure, std::string_
       return "run " + std::string(program) + " as a member of " + who + ", or chgrp the file";
     case Cause::folder_not_writable:
       return who.empty() ? "" : "run " + std::string(program) + " as " + who + ", the folder's owner";
+    case Cause::hard_links_unprotected:
+      return "sysctl fs.protected_hardlinks=1, or a folder only the sysop may write";
+    case Cause::owner_not_trusted:
+      return "remove it, or chown it to the sysop's account";
+    case Cause::not_the_loaded_file:
+      return "run " + std::string(program) + " again to edit the file now there";
+    case Cause::not_in_place:
+      return "check it before the game reads it; chmod go-w on the folder keeps others out";
     default:
       return "";
   }
@@ -69,6 +85,8 @@ std::string failure_text(std::string_view name, const Failure& failure, std::str
   return std::string(name) + cause_text(failure, system_text) + std::string(outcome) +
          (fix.empty() ? "" : " (" + fix + ")");
 }
+
+bool old_file_kept(Cause cause) { return cause != Cause::kept_aside && cause != Cause::not_in_place; }
 
 int InputFile::fail(int error, Cause cause) {
   failure_ = {error, cause, {}};

@@ -31,15 +31,18 @@ constexpr Handle no_handle = -1;
 constexpr int no_regular_file = -1;
 
 // Who may use a file: its owner, group, permission bits and access control
-// list, as the system keeps them. A replacement gives them to the new file.
-// Windows records nothing here: its replacement takes the replaced file's
-// attributes and access list as they are at the replace.
+// list, as the system keeps them, and which file they were read from. A
+// replacement gives them to the new file. Windows records nothing here: its
+// replacement takes the replaced file's attributes and access list as they
+// are at the replace.
 struct FileAccess {
   bool known = false;       // false: nothing was recorded
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
   std::uint32_t mode = 0;   // the permission bits (never set-ID or sticky)
   std::string acl{};        // the system's own form; empty for none
+  std::uint64_t device = 0;  // the file they are of: its device and inode
+  std::uint64_t inode = 0;
 };
 
 // Why a step on a file failed, beyond its error number.
@@ -49,7 +52,10 @@ enum class Cause {
   link_open_to_others,  // the user's own link whose permissions let others change it: not followed
   link_in_open_folder,  // a link in a folder that others may change: not followed
   link_with_other_names,     // a link with more than one name (hard links): not followed
-  hard_link_in_open_folder,  // a game file with other names in a folder that others may change: not used
+  hard_links_unprotected,    // in a folder that others may change, where the system does not protect hard links
+  owner_not_trusted,    // another account's file, in a folder that others may write: not used
+  not_the_loaded_file,  // another file than the one loaded took its name: not replaced
+  not_in_place,         // after the rename the name holds another file than the one written
   link_to_nothing,      // a link that leads nowhere: nothing to replace
   not_regular,          // a folder, FIFO, socket or device
   read_only,            // a file that its owner may not write
@@ -64,10 +70,14 @@ enum class Cause {
 struct Failure {
   int error = 0;
   Cause cause = Cause::system;
-  std::string who{};  // the owner or group, for owner_not_given and group_not_given; the
-                      // folder's owner, when another, for folder_not_writable; the file that
-                      // holds the new content, for kept_aside
+  std::string who{};  // the owner or group, for owner_not_given, group_not_given and
+                      // owner_not_trusted; the folder's owner, when another, for
+                      // folder_not_writable; the file that holds the new content, for kept_aside
 };
+
+// Whether a replacement that failed with that cause left the old file at
+// its name: not after kept_aside and not_in_place.
+bool old_file_kept(Cause cause);
 
 // One line on a failure for the sysop: the file's name and the cause, with
 // system_text (the system's words for the error number) where the cause is
@@ -97,12 +107,21 @@ extern const char* const make_writable_command;
 //
 // Hard links (POSIX): where the system lets anyone give any file another
 // name, anyone who may write a folder may put there a file they may not
-// read. A symbolic link with more than one name is never followed. A game
-// file with more than one name (the file read, and the file whose access a
-// replacement copies) is error::access_denied when its folder belongs to
-// neither the running user nor the administrator or others may write it
-// (sticky or not), unless the system stops such links
-// (/proc/sys/fs/protected_hardlinks reads 1).
+// read, and its link count proves nothing once the file's owner has
+// replaced the other name. A symbolic link with more than one name is never
+// followed. Unless the system stops such links
+// (/proc/sys/fs/protected_hardlinks reads 1 on the kernel's own /proc), a
+// link in a sticky folder is not followed, and a game file (the file read,
+// and the file a replacement replaces) is error::access_denied whatever its
+// link count when its folder belongs to neither the running user nor the
+// administrator or others may write it (sticky or not).
+//
+// Owners (POSIX): in a folder that others may write (a group or other write
+// bit, sticky or not, or an ACL that grants write), a file read for its
+// settings or replaced that belongs to neither the running user, the
+// administrator nor the folder's owner may be another account's, put there
+// in place of the sysop's: error::access_denied, Cause::owner_not_trusted.
+// Files read for data (the player file) are trusted whoever owns them.
 
 // The path to use for a game file in the current folder: the name itself
 // when it exists, otherwise the one entry that matches it without regard to
@@ -119,11 +138,16 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile();
 
+  // What a file is read for: data that decides nothing of the run's files
+  // (USERFILE.VZ), or settings (CONFIG10.VZ), whose owner is checked as
+  // said above.
+  enum class For { data, settings };
+
   // Opens the regular file at path for reading, never opening anything
   // else (a device, a FIFO) and never waiting. Returns 0, no_regular_file,
   // or the error number (error::access_denied for a link that may not be
-  // followed), which failure() explains.
-  int open(const std::string& path);
+  // followed or a file that may not be used), which failure() explains.
+  int open(const std::string& path, For use = For::data);
   const Failure& failure() const { return failure_; }
   // The owner, group, bits and ACL of the open file.
   const FileAccess& access() const { return access_; }
@@ -167,14 +191,18 @@ class Replacement {
 
   // Starts replacing path: through links that may be followed (see above),
   // the file they lead to. Only nothing at all, or a regular file that its
-  // owner and the running user may write, is replaced; anything else (a
-  // folder, a device, a link to nothing, a link that may not be followed)
-  // is error::access_denied and nothing is written. The new file gets the
-  // owner, group, bits and ACL of keep when it is known, else those of the
-  // file replaced, else what any new file gets there; when the running user
-  // cannot give it that owner or group, error::access_denied. Returns 0 or
-  // the error number; failure() explains it, as for the steps below.
-  int begin(const std::string& path, const FileAccess& keep = {});
+  // owner and the running user may write and whose owner is trusted (see
+  // above), is replaced; anything else (a folder, a device, a link to
+  // nothing, a link that may not be followed) is error::access_denied and
+  // nothing is written. loaded is the access of the file read before, when
+  // known: a file at the name that is not that one (another device or
+  // inode) is error::access_denied, Cause::not_the_loaded_file. The new
+  // file gets the owner, group, bits and ACL of the file replaced as they
+  // are now, else those of loaded, else what any new file gets there; when
+  // the running user cannot give it that owner or group,
+  // error::access_denied. Returns 0 or the error number; failure() explains
+  // it, as for the steps below.
+  int begin(const std::string& path, const FileAccess& loaded = {});
   // Adds bytes; they reach the disk in blocks. Returns 0 or the first
   // failure, which is kept: error::short_write for a short write or a full
   // disk, else the system's error number.
@@ -183,7 +211,10 @@ class Replacement {
   // the failure; on failure the temporary file is gone and the old file is
   // untouched, except where the system's replacing took the old file from
   // its name and the new one could not be moved there (Windows): then the
-  // temporary file stays, as Cause::kept_aside names it.
+  // temporary file stays, as Cause::kept_aside names it; and except where,
+  // after the rename, the name holds another file than the one written
+  // (someone who may write the folder swapped the temporary's name):
+  // error::access_denied, Cause::not_in_place (POSIX).
   int commit();
   const Failure& failure() const { return failure_; }
 

@@ -22,6 +22,7 @@ const char* const make_writable_command = "chmod u+w ";
 
 namespace {
 
+using posix::again_after;
 using posix::open_retrying;
 
 int fd_of(Handle h) { return static_cast<int>(h); }
@@ -31,10 +32,18 @@ int write_error(int err) { return err == ENOSPC || err == EDQUOT ? error::short_
 
 // The cause of a failed walk along a path.
 Cause place_cause(int err) {
-  return err == posix::link_of_other_user      ? Cause::link_of_other_user
-         : err == posix::link_in_open_folder   ? Cause::link_in_open_folder
-         : err == posix::link_with_other_names ? Cause::link_with_other_names
-                                               : Cause::system;
+  return err == posix::link_of_other_user       ? Cause::link_of_other_user
+         : err == posix::link_in_open_folder    ? Cause::link_in_open_folder
+         : err == posix::link_with_other_names  ? Cause::link_with_other_names
+         : err == posix::hard_links_unprotected ? Cause::hard_links_unprotected
+                                                : Cause::system;
+}
+
+// The cause of a game file that open_regular refused to use.
+Cause use_cause(int err) {
+  return err == posix::hard_links_unprotected ? Cause::hard_links_unprotected
+         : err == posix::owner_not_trusted    ? Cause::owner_not_trusted
+                                              : Cause::system;
 }
 
 // The owner of the open folder when the running user is not it: whom to
@@ -77,13 +86,15 @@ bool group_may_be_given(int folder, gid_t gid) {
 int check_replaceable(const posix::Place& place, FileAccess& access, Cause& cause, std::string& who) {
   int fd = -1;
   struct stat st{};
-  int err = posix::open_regular(place.folder, place.name, O_WRONLY, fd, st, posix::HardLinks::checked);
-  cause = err == ENOENT                            ? Cause::link_to_nothing
-          : err == posix::not_regular              ? Cause::not_regular
-          : err == posix::hard_link_in_open_folder ? Cause::hard_link_in_open_folder
-                                                   : Cause::system;
+  int err = posix::open_regular(place.folder, place.name, O_WRONLY, fd, st, posix::FileUse::decides);
+  cause = err == ENOENT               ? Cause::link_to_nothing
+          : err == posix::not_regular ? Cause::not_regular
+                                      : use_cause(err);
   if (err == ENOENT) return place.links > 0 ? EACCES : 0;
-  if (err < 0) return EACCES;
+  if (err < 0) {
+    if (cause == Cause::owner_not_trusted) who = posix::user_name(st.st_uid);
+    return EACCES;
+  }
   if (err == EACCES && S_ISREG(st.st_mode)) cause = write_refusal(st);
   if (cause == Cause::owner_not_given) who = posix::user_name(st.st_uid);
   if (err != 0) return err;
@@ -114,7 +125,7 @@ std::string find_game_file(const char* name) {
 
 InputFile::~InputFile() { close(); }
 
-int InputFile::open(const std::string& path) {
+int InputFile::open(const std::string& path, For use) {
   close();
   failure_ = {};
   posix::Place place;
@@ -124,9 +135,14 @@ int InputFile::open(const std::string& path) {
   }
   int fd = -1;
   struct stat st{};
-  int err = posix::open_regular(place.folder, place.name, O_RDONLY, fd, st, posix::HardLinks::checked);
+  const posix::FileUse file_use = use == For::settings ? posix::FileUse::decides : posix::FileUse::data;
+  int err = posix::open_regular(place.folder, place.name, O_RDONLY, fd, st, file_use);
   if (err == ENOENT || err == posix::not_regular) return no_regular_file;
-  if (err == posix::hard_link_in_open_folder) return fail(EACCES, Cause::hard_link_in_open_folder);
+  if (err < 0) {
+    fail(EACCES, use_cause(err));
+    if (failure_.cause == Cause::owner_not_trusted) failure_.who = posix::user_name(st.st_uid);
+    return EACCES;
+  }
   if (err != 0) return fail(err);  // there, but it may not be read
   access_ = posix::access_of(fd, st);
   opened(fd);
@@ -138,7 +154,7 @@ int InputFile::read_at(std::uint64_t offset, unsigned char* buffer, std::size_t 
   std::size_t got = 0;
   while (got < len) {
     ssize_t n = pread(fd_of(handle_), buffer + got, len - got, static_cast<off_t>(offset + got));
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && again_after(errno)) continue;
     if (n < 0) return errno;
     if (n == 0) return error::short_read;
     got += static_cast<std::size_t>(n);
@@ -149,7 +165,7 @@ int InputFile::read_at(std::uint64_t offset, unsigned char* buffer, std::size_t 
 bool InputFile::fill() {
   for (;;) {
     ssize_t n = ::read(fd_of(handle_), buffer_, sizeof buffer_);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && again_after(errno)) continue;
     if (n < 0) error_ = errno;
     if (n == 0) at_end_ = true;
     if (n <= 0) return false;
@@ -168,7 +184,7 @@ int InputFile::close() {
 
 Replacement::~Replacement() { abandon(); }
 
-int Replacement::begin(const std::string& path, const FileAccess& keep) {
+int Replacement::begin(const std::string& path, const FileAccess& loaded) {
   abandon();
   error_ = 0;
   failure_ = {};
@@ -183,7 +199,11 @@ int Replacement::begin(const std::string& path, const FileAccess& keep) {
   Cause cause = Cause::system;
   std::string who;
   if (int err = check_replaceable(place, old, cause, who)) return fail(err, cause, who);
-  const FileAccess& access = keep.known ? keep : old;
+  // The file at the name is replaced only when it is the one loaded, and
+  // its access is taken as it is now: the sysop may have narrowed it since.
+  if (loaded.known && old.known && (old.device != loaded.device || old.inode != loaded.inode))
+    return fail(EACCES, Cause::not_the_loaded_file);
+  const FileAccess& access = old.known ? old : loaded;
   // Given an access, the file is private until it has its ACL, and gets its
   // bits last; a new bulletin gets what any new file gets there.
   int fd = -1;
@@ -211,7 +231,7 @@ int Replacement::flush() {
     const char* data = pending_.data();
     for (;;) {
       ssize_t n = ::write(fd_of(file_), data, pending_.size());
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && again_after(errno)) continue;
       if (n < 0) error_ = write_error(errno);
       else if (static_cast<std::size_t>(n) != pending_.size()) error_ = error::short_write;
       break;
@@ -221,17 +241,37 @@ int Replacement::flush() {
   return error_;
 }
 
+namespace {
+
+// True when name in folder holds the file whose status is written.
+bool holds(int folder, const std::string& name, const struct stat& written) {
+  struct stat st{};
+  return fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == written.st_dev &&
+         st.st_ino == written.st_ino;
+}
+
+}  // namespace
+
 int Replacement::commit() {
   int err = flush();
   // The bits before the sync, so that they reach the disk with the data.
   if (err == 0 && access_.known) err = posix::give_bits(fd_of(file_), access_);
   if (err == 0 && fsync(fd_of(file_)) != 0) err = write_error(errno);  // a full disk may show only here
+  struct stat written{};
+  if (err == 0 && fstat(fd_of(file_), &written) != 0) err = errno;
   if (::close(fd_of(file_)) != 0 && err == 0) err = write_error(errno);
   file_ = no_handle;
   int dir = fd_of(folder_);
   // Renamed while the holder keeps the lock: until then a run cleaning up
   // sees the file as live.
   if (err == 0 && renameat(dir, temp_name_.c_str(), dir, final_name_.c_str()) != 0) err = errno;
+  // Whoever may write the folder may have put another file at the
+  // temporary's name just before the rename: then that file took the name.
+  if (err == 0 && !holds(dir, final_name_, written)) {
+    temp_name_.clear();  // the name is no longer the run's to remove
+    abandon();
+    return fail(EACCES, Cause::not_in_place);
+  }
   if (err == 0) {
     temp_name_.clear();
     // Make the new name itself durable; the file is already whole.

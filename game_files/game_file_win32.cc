@@ -156,7 +156,8 @@ std::string find_game_file(const char* name) {
 
 InputFile::~InputFile() { close(); }
 
-int InputFile::open(const std::string& path) {
+// The owner rule is POSIX's: use is not looked at here.
+int InputFile::open(const std::string& path, For) {
   close();
   failure_ = {};
   access_ = {};  // nothing recorded: a replacement keeps the replaced file's access itself

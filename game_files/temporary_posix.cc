@@ -14,11 +14,12 @@
 namespace game_files::posix {
 namespace {
 
-bool lock(int fd) {
+// 0 once the lock is taken, else the error: EWOULDBLOCK when another holds it.
+int lock(int fd) {
   int result = 0;
   do result = flock(fd, LOCK_EX | LOCK_NB);
-  while (result != 0 && errno == EINTR);
-  return result == 0;
+  while (result != 0 && again_after(errno));
+  return result == 0 ? 0 : errno;
 }
 
 // True when name in folder is still the open file fd.
@@ -38,10 +39,16 @@ int create_temporary(int folder, const std::string& final_name, mode_t mode, int
     if (file < 0) return errno;
     // Between the create and the lock another run may have taken the file
     // for a stale one: then it is gone or going, and another name is tried.
-    if (lock(file) && still_named(folder, name, file)) {
+    const int locked = lock(file);
+    if (locked == 0 && still_named(folder, name, file)) {
       fd = file;
       temp_name = name;
       return 0;
+    }
+    if (locked != 0 && locked != EWOULDBLOCK) {  // no lock to be had (an end signal came): no other name helps
+      if (still_named(folder, name, file)) unlinkat(folder, name.c_str(), 0);
+      ::close(file);
+      return locked;
     }
     ::close(file);
   }
@@ -63,7 +70,7 @@ void remove_stale_temporaries(int folder, const std::string& final_name) {
     struct stat st{};
     if (open_regular(folder, name, O_RDONLY, fd, st) != 0) continue;
     // The lock is free only when no writer holds the file open.
-    if (lock(fd) && still_named(folder, name, fd)) unlinkat(folder, name.c_str(), 0);
+    if (lock(fd) == 0 && still_named(folder, name, fd)) unlinkat(folder, name.c_str(), 0);
     ::close(fd);
   }
   closedir(dir);

@@ -46,3 +46,4 @@ if [ "${1:-}" = --html ]; then
   gcovr "${report[@]}" --html-details "$build/coverage.html" "$build" >/dev/null
   echo "coverage.sh: $build/coverage.html"
 fi
+echo "coverage.sh: $SECONDS s in all"

@@ -41,7 +41,10 @@ if [ "${1:-}" = --check ]; then
 fi
 out=$(realpath -m "${1:-$root/dist}")
 
-"$root/scripts/need.sh" aarch64-linux-gnu-g++:g++-aarch64-linux-gnu arm-linux-gnueabi-g++:g++-arm-linux-gnueabi \
+# Everything it runs, installed before it starts: git, the compilers and
+# CMake too, which a bare root may lack.
+"$root/scripts/need.sh" git:git cmake:cmake make:make g++:g++ dpkg-deb:dpkg gzip:gzip \
+  aarch64-linux-gnu-g++:g++-aarch64-linux-gnu arm-linux-gnueabi-g++:g++-arm-linux-gnueabi \
   x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix zip:zip unzip:unzip \
   wine:wine /usr/lib/wine/wine64:wine64 qemu-aarch64:qemu-user qemu-arm:qemu-user file:file lintian:lintian
 
@@ -238,8 +241,9 @@ try_static_programs() {
   done
 }
 
-# try_debian_package DEB ARCH: the package is for ARCH; lintian reports no
-# error and no warning. For the ARM packages (their
+# try_debian_package DEB ARCH: the package is for ARCH and depends on
+# nothing (its programs are static); lintian reports no error and no
+# warning. For the ARM packages (their
 # programs static), the unpacked programs, alone in their folder with the
 # test files, write the expected files (try_static_programs); the amd64 one
 # is the package test's (tests/package/package_test.sh).
@@ -248,6 +252,8 @@ try_debian_package() {
   what=$(basename "$deb")
   [ "$(dpkg-deb --field "$deb" Architecture)" = "$arch" ] ||
     { echo "release.sh: $what is for $(dpkg-deb --field "$deb" Architecture), not $arch" >&2; exit 1; }
+  ! dpkg-deb --field "$deb" | grep -qi '^Depends:' ||
+    { echo "release.sh: $what has a Depends line: $(dpkg-deb --field "$deb" Depends)" >&2; exit 1; }
   local found
   found=$(lintian --fail-on error,warning "$deb" 2>&1) ||
     { echo "release.sh: lintian on $what:" >&2; echo "$found" >&2; exit 1; }
@@ -259,7 +265,7 @@ try_debian_package() {
     notes="$notes; alone in a folder its static programs wrote the expected files${cores:+ ($cores)}"
     rm -rf "$unpacked"
   fi
-  echo "ok: $what: architecture $arch$notes"
+  echo "ok: $what: architecture $arch, no Depends$notes"
 }
 
 # only_top_folder FOLDER ARCHIVE: ARCHIVE, unpacked into FOLDER, made nothing
@@ -276,8 +282,9 @@ only_top_folder() {
 # only the test files: bulletin.exe writes the expected VZBG10.TXT, setup.exe
 # given the test keys saves the expected CONFIG10.VZ. Its texts hold no
 # backspace and no Linux path (tests/windows/zip_texts_check.cmake). Then the ZIP's
-# bulletin-event.cmd, in a folder with bulletin.exe and a player file, ends
-# with status 0, the expected bulletin and its dated lines in bulletin.log.
+# bulletin-event.cmd, started from the unpacked folder with a game folder that
+# holds a player file, ends with status 0, the expected bulletin there and its
+# dated lines in the log under %LOCALAPPDATA%.
 # The programs may load no DLL of the compiler's run-time (lib*.dll), only
 # Windows's own.
 try_windows_archive() {
@@ -298,7 +305,7 @@ try_windows_archive() {
   bare=$(mktemp -d)
   cp "$fixtures/USERFILE.VZ" "$fixtures/CONFIG10.VZ" "$bare/"
   event=$(mktemp -d)
-  cp "$fixtures/USERFILE.VZ" "$top/bulletin.exe" "$top/bulletin-event.cmd" "$event/"
+  cp "$fixtures/USERFILE.VZ" "$event/"
 
   local -x WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko prompts
   WINEPREFIX=$(mktemp -d)
@@ -308,7 +315,10 @@ try_windows_archive() {
   for program in bulletin setup; do
     (cd "$bare" && wine "$top/$program.exe" <"$fixtures/setup_keys" >/dev/null 2>&1) || status=$?
   done
-  (cd "$event" && wine cmd /c bulletin-event.cmd </dev/null >/dev/null 2>&1) || event_status=$?
+  (cd "$top" && wine cmd /c bulletin-event.cmd "$(winepath -w "$event")" </dev/null >/dev/null 2>&1) || event_status=$?
+  local event_log
+  event_log=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')\\Skarnvel\\bulletin.log" 2>/dev/null)
+  cp "$event_log" "$event/bulletin.log" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
 
@@ -316,7 +326,7 @@ try_windows_archive() {
     [ "$(ls -A "$bare" | tr '\n' ' ')" = "CONFIG10.VZ USERFILE.VZ VZBG10.TXT " ] ||
     { echo "release.sh: the programs from $(basename "$archive") wrote wrong files (status $status)" >&2; exit 1; }
   [ $event_status -eq 0 ] && cmp -s "$event/VZBG10.TXT" "$expected/VZBG10.TXT" &&
-    grep -q 'bulletin.exe, run 1' "$event/bulletin.log" && grep -q 'status 0' "$event/bulletin.log" ||
+    grep -q 'bulletin.exe in .*, run 1' "$event/bulletin.log" && grep -q 'status 0' "$event/bulletin.log" ||
     { echo "release.sh: bulletin-event.cmd from $(basename "$archive") failed (status $event_status)" >&2; exit 1; }
   echo "ok: $(basename "$archive"): one top folder; texts for Windows; no DLL beyond Windows's own; under wine, alone in an empty folder, the programs wrote the expected files; bulletin-event.cmd ran bulletin.exe"
   rm -rf "$unpacked" "$bare" "$event"

@@ -3,7 +3,8 @@
 # windows: the Release build that ships, as scripts/release.sh builds it,
 # with the tests, in build-windows-tests/), runs the tests under wine, in a
 # wine prefix of their own that starts empty, then the end-to-end checks
-# against the Linux programs (built in build/) and last a smoke test of
+# against the Linux programs (built in build/), the nightly batch file
+# (tests/windows/event_batch.sh) and last a smoke test of
 # setup.exe on a pseudo-terminal (PTY_SMOKE_SHOW=1 prints its screens as
 # captured). Installs what is missing of the cross compiler, wine,
 # GoogleTest's sources and the terminal emulator the smoke test needs.
@@ -44,4 +45,5 @@ wine cmd /c exit >/dev/null 2>&1
 
 ctest --preset windows-tests "$@"
 tests/windows/end_to_end.sh build build-windows-tests
+tests/windows/event_batch.sh build-windows-tests
 tests/windows/pty_smoke.py build-windows-tests/setup/setup.exe build/setup/setup demo/CONFIG10.VZ

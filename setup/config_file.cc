@@ -132,7 +132,7 @@ LoadedConfig load_config() {
   const std::string& path = loaded.source.path;
   game_files::remove_stale_copies(path);  // left by a run killed while saving
   game_files::InputFile file;
-  const int opened = file.open(path);
+  const int opened = file.open(path, game_files::InputFile::For::settings);
   if (opened == game_files::no_regular_file) return loaded;
   if (opened != 0) console::run_time_error(opened, file_failure(path, file.failure()));
   loaded.found = true;
@@ -160,9 +160,9 @@ void save_config(const ConfigSource& source, const ConfigRecord& record, TryAgai
     if (error == 0) return;
     const game_files::Passing passing = game_files::passing_cause(file.failure());
     if (passing != game_files::Passing::none && try_again != nullptr && try_again(source.path, passing)) continue;
-    // The old file stays as it was, unless the new one is kept aside.
-    const bool kept_aside = file.failure().cause == game_files::Cause::kept_aside;
-    console::run_time_error(error, file_failure(source.path, file.failure(), kept_aside ? "" : ": nothing saved"));
+    // The old file stays as it was, unless the new one is kept aside or put in place.
+    const bool old_kept = game_files::old_file_kept(file.failure().cause);
+    console::run_time_error(error, file_failure(source.path, file.failure(), old_kept ? ": nothing saved" : ""));
   }
 }
 

@@ -74,8 +74,9 @@ constexpr const ConfigField& config_field(Member ConfigRecord::*member) {
 }
 
 // Where the settings came from: the name the file was found under, which a
-// save writes back, and who could use the file loaded, which the saved file
-// gets whatever stands at the name by the time of the save.
+// save writes back, and the file loaded with who could use it: the save
+// replaces only that file, giving the new one its access as it is then, or
+// this access when nothing stands at the name by the time of the save.
 struct ConfigSource {
   std::string path;
   game_files::FileAccess access;

@@ -14,8 +14,9 @@ inline constexpr console::ExitStatus exit_statuses[] = {
     {"0", "0", "saved and done, or no CONFIG10.VZ (nothing at the name, or no regular file)"},
     {"13", "5",
      "access denied: CONFIG10.VZ may not be read, or is reached through a link that may not be followed"
-     "<posix:, or is a hard link that may not be used> (all found at the start), or the save is refused: "
-     "the file is no regular file or read-only<posix:, or another account's that only root could give back> "
+     "<posix:, or may not be used in a folder others may write> (all found at the start), or the save is "
+     "refused: the file is no regular file or read-only<posix:, another file than the one loaded, or another "
+     "account's that only root could give back> "
      "(the title screen says so at once), and the old file is kept as it was"},
     {"", "32",
      "the file is in use: another program holds CONFIG10.VZ open, so that it cannot be read or replaced "

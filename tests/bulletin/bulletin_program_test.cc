@@ -152,6 +152,9 @@ TEST(BulletinProgram, WritesTheWholeBulletinAndShowsItsProgress) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The last row: the others have run by then.
+    if (c.read_only && !test_support::hard_links_protected_here())
+      GTEST_SKIP() << c.what << ": " << test_support::hard_links_protection_needed;
     TempFolder folder;
     if (c.read_only) fs::permissions(folder.path, fs::perms::all);
     test_support::write_file(folder.file(c.player_file), sample_file_with_outer_records());

@@ -34,6 +34,22 @@ TEST(BulletinTerminal, ShowsTheStagesAndTheCategoryNumbersOnACleanScreen) {
   EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")).value_or("").size(), 1941u);
 }
 
+// A terminal without cursor addressing (TERM=dumb, as an Emacs shell buffer)
+// gets the plain lines a log gets, byte for byte (the pty adds the CRs): no
+// control sequence at all.
+TEST(BulletinTerminal, WritesPlainLinesToADumbTerminal) {
+  TempFolder folder;
+  test_support::write_file(folder.file("USERFILE.VZ"), player_records::player_file_bytes({}, 200));
+  pty_test::Options options = in_folder(folder);
+  options.env = {"TERM=dumb"};
+  pty_test::Session s(options);
+  const auto end = s.wait_exit();
+  ASSERT_TRUE(end.has_value()) << s.screen_dump();
+  EXPECT_EQ(end->code, 0);
+  EXPECT_EQ(s.output(), "Reading USERFILE.VZ\r\nCreating VZBG10.TXT\r\n1 2 3 4 5 \r\n");
+  EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")).value_or("").size(), 1941u);
+}
+
 TEST(BulletinTerminal, ShowsTheMissingPlayerFileMessage) {
   TempFolder folder;
   pty_test::Session s(in_folder(folder));

@@ -195,42 +195,68 @@ TEST_F(GameFile, SequentialReadingGoesAcrossTheBuffer) {
   EXPECT_EQ(f.error(), 0);
 }
 
-// The new file gets the access asked for, or the old file's, but never a
-// set-ID or sticky bit: a hard link to a set-user-ID program replaced by
-// root must not give a new set-user-ID file.
-TEST_F(GameFile, TheNewFileGetsTheKeptAccessWithoutSetIdBits) {
+// The new file gets the file's own access as it is at the replacement, or
+// the access loaded when nothing stands at the name, but never a set-ID or
+// sticky bit: a hard link to a set-user-ID program replaced by root must not
+// give a new set-user-ID file. Another file at the name than the one loaded
+// is not replaced.
+TEST_F(GameFile, TheNewFileGetsTheAccessOfTheLoadedFileAsItIsNowWithoutSetIdBits) {
   struct Case {
     const char* what;
     mode_t old_mode;
-    std::optional<mode_t> kept;
-    mode_t expected;
+    std::optional<mode_t> loaded;  // the bits of the access loaded, when one is
+    std::optional<mode_t> now;     // the file's bits changed after the load; or
+    bool gone = false;             // the file removed after the load; or
+    bool other = false;            // another file put at its name after the load
+    mode_t expected = 0;
   };
   const Case cases[] = {
-      {"the old file's bits", 0640, std::nullopt, 0640},
-      {"the kept bits, not the old file's", 0644, 0600, 0600},
-      {"set-user-ID dropped", 04755, std::nullopt, 0755},
-      {"set-group-ID and sticky dropped", 03775, std::nullopt, 0775},
-      {"kept set-ID bits dropped too", 0644, 06755, 0755},
+      {"the old file's bits", 0640, std::nullopt, std::nullopt, false, false, 0640},
+      {"the bits of now, not those loaded", 0644, 0644, 0600, false, false, 0600},
+      {"the loaded bits where the file is gone", 0644, 0600, std::nullopt, true, false, 0600},
+      {"set-user-ID dropped", 04755, std::nullopt, std::nullopt, false, false, 0755},
+      {"set-group-ID and sticky dropped", 03775, 03775, std::nullopt, false, false, 0775},
+      {"loaded set-ID bits dropped too", 0644, 06755, std::nullopt, true, false, 0755},
+      {"another file at the name: refused", 0644, 0644, std::nullopt, false, true, 0644},
   };
   for (const Case& c : cases) {
     write_file("CONFIG10.VZ", "old");
     ASSERT_EQ(chmod("CONFIG10.VZ", c.old_mode), 0);
-    FileAccess keep;
-    if (c.kept) {
+    FileAccess loaded;
+    if (c.loaded) {
       InputFile f;
       ASSERT_EQ(f.open("CONFIG10.VZ"), 0);
-      keep = f.access();
-      keep.mode = *c.kept;
+      loaded = f.access();
+      loaded.mode = *c.loaded;
+    }
+    if (c.now) {
+      ASSERT_EQ(chmod("CONFIG10.VZ", *c.now), 0);
+    }
+    if (c.gone) {
+      ASSERT_EQ(unlink("CONFIG10.VZ"), 0);
+    }
+    if (c.other) {  // made before the old one goes, so that it cannot get the old one's inode
+      write_file("CONFIG10.VZ.new", "another");
+      ASSERT_EQ(chmod("CONFIG10.VZ.new", c.old_mode), 0);
+      ASSERT_EQ(rename("CONFIG10.VZ.new", "CONFIG10.VZ"), 0);
     }
     Replacement r;
-    ASSERT_EQ(r.begin("CONFIG10.VZ", keep), 0) << c.what;
-    ASSERT_EQ(r.write("new"), 0);
-    ASSERT_EQ(r.commit(), 0);
+    const int begun = r.begin("CONFIG10.VZ", loaded);
+    if (c.other) {
+      EXPECT_EQ(begun, error::access_denied) << c.what;
+      EXPECT_EQ(r.failure().cause, Cause::not_the_loaded_file) << c.what;
+      EXPECT_EQ(read_file("CONFIG10.VZ"), "another") << c.what;
+    } else {
+      ASSERT_EQ(begun, 0) << c.what;
+      ASSERT_EQ(r.write("new"), 0);
+      ASSERT_EQ(r.commit(), 0);
+      EXPECT_EQ(read_file("CONFIG10.VZ"), "new") << c.what;
+    }
     struct stat st;
     ASSERT_EQ(stat("CONFIG10.VZ", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.expected) << c.what;
-    EXPECT_EQ(read_file("CONFIG10.VZ"), "new") << c.what;
   }
+  EXPECT_EQ(entries(), 1);
 }
 
 // A temporary file nobody holds open is a killed run's and goes; one whose
@@ -298,43 +324,46 @@ TEST_F(GameFile, ASymbolicLinkWithOtherNamesIsNotFollowed) {
   EXPECT_EQ(read_file("store/CONFIG10.VZ"), "old");
 }
 
-// What the system says of links to files their maker may not read, as a
-// child sees it in a mount namespace of its own: a file holding the text
-// bound over the setting, or none at all.
-std::vector<test_support::Mount> hard_link_setting(const std::optional<std::string>& text) {
-  if (!text) return {{"none", "/proc/sys/fs", "tmpfs"}};
-  write_file("setting", *text);
-  return {{fs::absolute("setting").string(), "/proc/sys/fs/protected_hardlinks"}};
-}
-
-// A file read or replaced in hall/ with a second name in store/: refused
-// where others may have made that name and the system does not stop them.
-TEST_F(GameFile, AFileWithOtherNamesIsUsedOnlyWhereNoOneElseCouldHaveLinkedIt) {
+// A file read or replaced in hall/, with one name or a second in store/:
+// refused whatever its link count where others may have given it its name
+// and the system, as its own /proc tells, does not stop such links. A
+// setting of another file system, a FIFO there or none at all counts as no.
+TEST_F(GameFile, AFileIsUsedInAFolderOthersMayChangeOnlyWhereTheSystemProtectsHardLinks) {
   if (!test_support::own_mounts_possible()) GTEST_SKIP() << test_support::own_mounts_needed;
+  using Setting = test_support::HardLinkSetting;
   struct Case {
     const char* what;
     uid_t hall_owner;
     mode_t hall_mode;
-    std::optional<std::string> setting;
+    Setting setting;
     bool second_name;
     bool refused;
+    const char* forged = "1\n";
   };
   const uid_t other = test_support::mallory.uid;
   const Case cases[] = {
-      {"one name, in a folder anyone may write", 0, 0777, "0\n", false, false},
-      {"a folder only the running user may write", 0, 0755, "0\n", true, false},
-      {"a folder the group may write", 0, 0775, "0\n", true, true},
-      {"a folder others may write", 0, 0757, "0\n", true, true},
-      {"a sticky folder anyone may write", 0, 01777, "0\n", true, true},
-      {"another account's folder", other, 0755, "0\n", true, true},
-      {"links stopped by the system", 0, 0777, "1\n", true, false},
-      {"links stopped, the setting without its line end", 0, 0777, "1", true, false},
-      {"a setting not known", 0, 0777, "2\n", true, true},
-      {"an empty setting", 0, 0777, "", true, true},
-      {"no setting to read", 0, 0777, std::nullopt, true, true},
+      {"one name, in a folder anyone may write", 0, 0777, Setting::proc_0, false, true},
+      {"one name, in a folder only the running user may write", 0, 0755, Setting::proc_0, false, false},
+      {"a second name, in a folder only the running user may write", 0, 0755, Setting::proc_0, true, false},
+      {"a folder the group may write", 0, 0775, Setting::proc_0, false, true},
+      {"a folder others may write", 0, 0757, Setting::proc_0, true, true},
+      {"a sticky folder anyone may write", 0, 01777, Setting::proc_0, false, true},
+      {"another account's folder", other, 0755, Setting::proc_0, false, true},
+      {"links stopped by the system", 0, 0777, Setting::proc_1, true, false},
+      {"a setting not known", 0, 0777, Setting::proc_2, false, true},
+      {"a forged setting reading 1", 0, 0777, Setting::forged, true, true},
+      {"a forged setting without its line end", 0, 0777, Setting::forged, false, true, "1"},
+      {"a FIFO at the setting", 0, 0777, Setting::fifo, false, true},
+      {"no setting to read", 0, 0777, Setting::none, false, true},
   };
   fs::create_directory("store");
+  fs::create_directory("aside");
   for (const Case& c : cases) {
+    const std::vector<test_support::Mount> mounts = test_support::hard_link_setting(c.setting, "aside", c.forged);
+    if (mounts.empty()) {
+      ADD_FAILURE() << c.what << ": " << test_support::no_proc_file_of_that_value;
+      continue;
+    }
     fs::create_directory("hall");
     for (const char* name : {"USERFILE.VZ", "VZBG10.TXT"}) {
       write_file(std::string("store/") + name, "old");
@@ -343,17 +372,18 @@ TEST_F(GameFile, AFileWithOtherNamesIsUsedOnlyWhereNoOneElseCouldHaveLinkedIt) {
     }
     ASSERT_EQ(chown("hall", c.hall_owner, 0), 0);
     ASSERT_EQ(chmod("hall", c.hall_mode), 0);
-    // Bit 1: the read refused for the other names, 2: the replacement;
-    // 4: either ended in another way.
-    const ChildResult run = run_in_child({.mounts = hard_link_setting(c.setting)}, [] {
+    // Bit 1: the read refused for the setting, 2: the replacement; 4:
+    // either ended in another way. A wait at the setting ends in SIGALRM.
+    const ChildResult run = run_in_child({.mounts = mounts}, [] {
+      alarm(5);
       int found = 0;
       InputFile f;
       const int read = f.open("hall/USERFILE.VZ");
-      if (read == error::access_denied && f.failure().cause == Cause::hard_link_in_open_folder) found |= 1;
+      if (read == error::access_denied && f.failure().cause == Cause::hard_links_unprotected) found |= 1;
       else if (read != 0) found |= 4;
       Replacement r;
       const int replaced = r.begin("hall/VZBG10.TXT");
-      if (replaced == error::access_denied && r.failure().cause == Cause::hard_link_in_open_folder) found |= 2;
+      if (replaced == error::access_denied && r.failure().cause == Cause::hard_links_unprotected) found |= 2;
       else if (replaced != 0) found |= 4;
       return found;
     });
@@ -402,6 +432,7 @@ pid_t start_swapping(const char* name, const std::vector<const char*>& others) {
 // file is looked at and opened: whatever stands there at any moment,
 // neither the FIFO nor the file behind the link is ever opened.
 TEST_F(GameFile, NothingSwappedInAtTheNameIsEverOpened) {
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
   ASSERT_EQ(chmod(".", 0777), 0);  // others may write here: links here are not followed
   write_file("USERFILE.VZ", "players");
   write_file("VZBG10.TXT", "old");

@@ -67,7 +67,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   quietly cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 fi
 version=$(cmake -DBUILD="$build" -P "$root/cmake/project_version.cmake") || fatal "no project version in $build"
-quietly cmake --build "$build" --target setup bulletin make_userfile man_pages package_docs
+# Everything the package installs (the static copies of the programs too).
+quietly cmake --build "$build"
 rm -f "$build"/${package}_*.deb
 quietly cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build"
 deb=$build/${package}_${version}_${arch}.deb
@@ -87,24 +88,10 @@ field() { dpkg-deb --field "$deb" "$1"; }
 check "package name is $package" test "$(field Package)" = "$package"
 check "package version is the project's ($version)" test "$(field Version)" = "$version"
 check "architecture is $arch" test "$(field Architecture)" = "$arch"
-depends=$(field Depends)
-# Depends is stated by the build, not scanned: it must name exactly the
-# C library when the programs load it, at a version that has every symbol
-# version they name; and nothing when they are static.
-needed=$(objdump -p "$build/setup/setup" "$build/bulletin/bulletin" | sed -n 's/^ *NEEDED *//p' | sort -u | tr '\n' ' ')
-newest_glibc=$({ objdump -T "$build/setup/setup" "$build/bulletin/bulletin" 2>/dev/null || true; } |
-  sed -n 's/.*GLIBC_\([0-9.]*\).*/\1/p' | sort -V | tail -n 1)
-states_dependencies() {
-  if [ -z "$needed" ]; then
-    [ -z "$depends" ]
-  else
-    [[ $needed =~ ^(libc\.so\.6 |libm\.so\.6 |ld-linux[^ ]* )+$ ]] &&
-      [[ $depends =~ ^libc6\ \(\>=\ ([0-9.]+)\)$ ]] &&
-      dpkg --compare-versions "${BASH_REMATCH[1]}" ge "$newest_glibc"
-  fi
-}
-check "Depends ($depends) covers what the programs load (${needed:-nothing}; symbols up to GLIBC_${newest_glibc:-none})" \
-  states_dependencies
+# The programs are static, so the package needs nothing and installs on
+# every Debian and Ubuntu of its architecture: no Depends line at all.
+no_depends() { ! dpkg-deb --field "$deb" | grep -qi '^Depends:'; }
+check "no Depends line" no_depends
 
 # --- contents -----------------------------------------------------------------
 # "mode owner path[ -> target]" of each entry, directories left out.
@@ -130,29 +117,28 @@ echo "-rw-r--r-- root/root ./usr/share/doc/skarnvel-tools/doc/DEVELOPING.md" >>"
 for picture in "$root"/doc/screens/*.svg "$root"/doc/screens/*.png; do
   echo "-rw-r--r-- root/root ./usr/share/doc/skarnvel-tools/doc/screens/${picture##*/}" >>"$work/expected"
 done
-# Static programs carry lintian's override for them.
-override_entry=""
-if [ -z "$needed" ]; then
-  override_entry=", lintian's override for static programs"
-  echo "-rw-r--r-- root/root ./usr/share/lintian/overrides/$package" >>"$work/expected"
-fi
+# The static programs carry lintian's override for them.
+echo "-rw-r--r-- root/root ./usr/share/lintian/overrides/$package" >>"$work/expected"
 sort -o "$work/expected" "$work/expected"
-check "contents: the two programs, two relative links on PATH, two manual pages, README with what it links to, copyright, changelog, nightly examples$override_entry, nothing else" \
+check "contents: the two programs, two relative links on PATH, two manual pages, README with what it links to, copyright, changelog, nightly examples, lintian's override for static programs, nothing else" \
   diff -u "$work/expected" "$work/contents"
-# Every link of the packaged README to a file of its own leads to a file of
-# the package.
-readme_links_resolve() {
-  local links link missing=0
-  links=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/skarnvel-tools/README.md.gz | gzip -dc |
+# Every link of the packaged README and developers' document to a file of
+# its own leads to a file of the package.
+links_resolve() {  # links_resolve PATH [FILTER]: PATH in the package, relative to its doc folder
+  local links link missing=0 folder
+  folder=$(dirname "$1")
+  links=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/doc/skarnvel-tools/$1" | ${2:-cat} |
     grep -o '](\([^)#: ]*\))' | sed 's/^](\(.*\))$/\1/' | sort -u)
   [ -n "$links" ] || return 1
   for link in $links; do
-    awk '{ print $3 }' "$work/contents" | grep -qxF -- "./usr/share/doc/skarnvel-tools/$link" ||
-      { echo "  no $link in the package"; missing=1; }
+    awk '{ print $3 }' "$work/contents" |
+      grep -qxF -- "$(realpath -m --relative-to=/ "/usr/share/doc/skarnvel-tools/$folder/$link" | sed 's|^|./|')" ||
+      { echo "  no $link (from $1) in the package"; missing=1; }
   done
   return "$missing"
 }
-check "every link of the packaged README to a file leads to one in the package" readme_links_resolve
+check "every link of the packaged README to a file leads to one in the package" links_resolve README.md.gz "gzip -dc"
+check "every link of the packaged DEVELOPING.md to a file leads to one in the package" links_resolve doc/DEVELOPING.md
 # Where lintian is installed: no error and no warning.
 if command -v lintian >/dev/null; then
   lintian_clean() {
@@ -198,17 +184,20 @@ else
 fi
 echo "installed with $mode${dest:+ into $dest}"
 bin=$dest/usr/bin
+# Fully static: no program interpreter and no shared library to load.
+static_program() { ! objdump -p "$1" | grep -qE '^ *(INTERP|NEEDED) '; }
 for program in setup bulletin; do
   check "$bin/skarnvel-$program leads to the installed $program" \
     test "$(readlink -f "$bin/skarnvel-$program")" = "$(readlink -f "$dest/usr/lib/skarnvel/$program")"
+  check "the installed $program is fully static" static_program "$dest/usr/lib/skarnvel/$program"
 done
 
 doc=$dest/usr/share/doc/$package
 check "README.md.gz is the README" cmp <(zcat "$doc/README.md.gz") "$root/README.md"
 # The service's program is the package's, and the timer starts that service.
 exec_start() { sed -n 's/^ExecStart=//p' "$doc/examples/skarnvel-bulletin.service"; }
-check "the example service runs the installed skarnvel-bulletin ($(exec_start))" \
-  test "$(exec_start)" = /usr/bin/skarnvel-bulletin -a -x "$dest$(exec_start)"
+check "the example service runs the installed skarnvel-bulletin" \
+  eval '[[ $(exec_start) == "/bin/sh -c \"out=\$\$(/usr/bin/skarnvel-bulletin 2>&1);"* ]] && [ -x "$dest/usr/bin/skarnvel-bulletin" ]'
 check "the example timer starts at 04:30 every day" \
   grep -qx 'OnCalendar=\*-\*-\* 04:30' "$doc/examples/skarnvel-bulletin.timer"
 
@@ -239,36 +228,72 @@ bulletin_shape() {
 check "VZBG10.TXT has 69 lines ended by CR LF, a form feed first" bulletin_shape "$game/VZBG10.TXT"
 
 # The example cron line as cron runs it (the command after the five time
-# fields, "\%" made "%", given to sh in the account's home folder), in a
-# game folder of its own where ./bulletin is the installed program. Run
-# twice, the second time on a player file cut short: each run adds a dated
-# line, the program's output and its status (0, then 100) to
-# ~/log/bulletin.log, in the folder the first run makes; the game folder gets
-# the bulletin and nothing else.
+# fields, "\%" made "%", given to sh in the account's home folder, with the
+# installed program on PATH), in a game folder of its own. Run on a player
+# file, on one cut short and on none: each run adds a dated line, the
+# program's output and its status (0, 100, 0) to ~/log/bulletin.log, in the
+# folder the first run makes; the two that went wrong each print one line
+# outside it, for cron to mail; the game folder gets the bulletin and
+# nothing else.
 cron_game=$work/cron-game
 cron_home=$work/cron-home
 mkdir "$cron_game" "$cron_home"
 cp "$game/USERFILE.VZ" "$cron_game/"
-ln -s "$(readlink -f "$bin/skarnvel-bulletin")" "$cron_game/bulletin"
 cron_command=$(grep -v '^#' "$doc/examples/skarnvel-bulletin.cron" | grep . | head -n 1 |
-  sed -e 's/^\([^ ]* \)\{5\}//' -e 's/\\%/%/g' -e "s|/bbs/doors/skarnvel|$cron_game|")
-status=0
-(cd "$cron_home" && HOME=$cron_home sh -c "$cron_command") || status=$?
+  sed -e 's/^\([^ ]* \)\{5\}//' -e 's/\\%/%/g' -e "s|/bbs/doors/skarnvel|$cron_game|g")
+cron_run() {  # cron_run NAME: the cron line's mail in $work/NAME.mail
+  status=0
+  (cd "$cron_home" && HOME=$cron_home PATH=$bin:$PATH sh -c "$cron_command" >"$work/$1.mail" 2>&1) || status=$?
+  [ $status -eq 0 ] || { failed=$((failed + 1)); echo "FAILED: the example cron line ended with status $status"; }
+}
+cron_run written
 check "the example cron line writes the bulletin" cmp "$cron_game/VZBG10.TXT" "$work/reference/VZBG10.TXT"
+check "the example cron line mails nothing when the bulletin is written" test ! -s "$work/written.mail"
 truncate -s 100 "$cron_game/USERFILE.VZ"
-(cd "$cron_home" && HOME=$cron_home sh -c "$cron_command") || status=$?
+cron_run short
+mv "$cron_game/USERFILE.VZ" "$work/USERFILE.VZ.short"
+cron_run missing
+mv "$work/USERFILE.VZ.short" "$cron_game/USERFILE.VZ"
+one_line_naming() { [ "$(wc -l <"$1")" -eq 1 ] && grep -q "(status $2): see ~/log/bulletin.log" "$1"; }
+check "the example cron line mails one line for status 100" one_line_naming "$work/short.mail" 100
+check "the example cron line mails one line for a missing USERFILE.VZ (status 0)" one_line_naming "$work/missing.mail" 0
 cron_log_ok() {
   local dated='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}'
-  [ "$(grep -cxE "$dated" "$1")" -eq 2 ] && sed -n 1p "$1" | grep -qxE "$dated" &&
-    [ "$(grep -c '^Reading USERFILE.VZ' "$1")" -eq 2 ] && grep -q '^Creating VZBG10.TXT' "$1" &&
-    grep -q '^bulletin: USERFILE.VZ holds 0 of the 200 records it needs$' "$1" &&
-    [ "$(grep -x 'status [0-9]*' "$1" | tr '\n' ' ')" = "status 0 status 100 " ] && tail -n 1 "$1" | grep -qx 'status 100'
+  [ "$(grep -cxE "$dated" "$1")" -eq 3 ] && sed -n 1p "$1" | grep -qxE "$dated" &&
+    [ "$(grep -c '^Reading USERFILE.VZ' "$1")" -eq 3 ] && grep -q '^Creating VZBG10.TXT' "$1" &&
+    grep -q '^skarnvel-bulletin: USERFILE.VZ holds 0 of the 200 records it needs$' "$1" &&
+    grep -qx "Can't find USERFILE.VZ!" "$1" &&
+    [ "$(grep -x 'status [0-9]*' "$1" | tr '\n' ' ')" = "status 0 status 100 status 0 " ] && tail -n 1 "$1" | grep -qx 'status 0'
 }
 check "the example cron line logs each run's date, output and status to ~/log/bulletin.log" \
   cron_log_ok "$cron_home/log/bulletin.log"
 check "the example cron line writes nothing else in the game folder" \
-  test "$(LC_ALL=C ls -A "$cron_game" | tr '\n' ' ')" = "USERFILE.VZ VZBG10.TXT bulletin "
-[ $status -eq 0 ] || { failed=$((failed + 1)); echo "FAILED: the example cron line ended with status $status"; }
+  test "$(LC_ALL=C ls -A "$cron_game" | tr '\n' ' ')" = "USERFILE.VZ VZBG10.TXT "
+
+# The service's command as systemd gives it to sh ("$$" made "$", "%%" "%",
+# the quotes and escapes of its argument undone), in a game folder: status 0
+# and the output for a bulletin written, the program's status for a short
+# player file, and 1, a failed unit, for a missing one.
+unit_script=$(exec_start | sed -e 's/^\/bin\/sh -c "//' -e 's/"$//' -e 's/\$\$/$/g' -e 's/%%/%/g' \
+  -e 's/\\"/"/g' -e 's/\\\\/\\/g' -e "s|/usr/bin/skarnvel-bulletin|$bin/skarnvel-bulletin|")
+unit_game=$work/unit-game
+mkdir "$unit_game"
+unit_run() {  # unit_run: the status in unit_status, the output in $work/unit-run.out
+  unit_status=0
+  (cd "$unit_game" && sh -c "$unit_script" >"$work/unit-run.out" 2>&1) || unit_status=$?
+}
+cp "$game/USERFILE.VZ" "$unit_game/"
+unit_run
+check "the service's command: status 0 and the output for a bulletin written ($unit_status)" \
+  eval '[ $unit_status -eq 0 ] && grep -q "^Creating VZBG10.TXT" "$work/unit-run.out" && cmp -s "$unit_game/VZBG10.TXT" "$work/reference/VZBG10.TXT"'
+truncate -s 100 "$unit_game/USERFILE.VZ"
+unit_run
+check "the service's command: the program's status 100 for a short player file ($unit_status)" \
+  eval '[ $unit_status -eq 100 ] && grep -q "holds 0 of the 200 records" "$work/unit-run.out"'
+rm "$unit_game/USERFILE.VZ"
+unit_run
+check "the service's command: status 1, a failed unit, for a missing USERFILE.VZ ($unit_status)" \
+  eval '[ $unit_status -eq 1 ] && grep -qx "Can'"'"'t find USERFILE.VZ!" "$work/unit-run.out"'
 
 # setup in a folder without CONFIG10.VZ: the message, status 0, nothing made.
 mkdir "$work/empty"
@@ -336,7 +361,7 @@ if command -v systemd-analyze >/dev/null; then
   # unpacked package has it under the scratch root.
   units=$work/units
   mkdir "$units"
-  sed "s|^ExecStart=/|ExecStart=$dest/|" "$service" >"$units/skarnvel-bulletin.service"
+  sed "s|/usr/bin/skarnvel-bulletin|$dest/usr/bin/skarnvel-bulletin|" "$service" >"$units/skarnvel-bulletin.service"
   cp "$doc/examples/skarnvel-bulletin.timer" "$units/"
   check "systemd-analyze verify finds nothing in the example service and timer" \
     silent systemd-analyze verify "$units/skarnvel-bulletin.service" "$units/skarnvel-bulletin.timer"

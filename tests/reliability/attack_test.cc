@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -180,28 +181,38 @@ const char* const needs_root = "the attacks of another account need root (to act
 
 // The system here stops links to files their maker may not read and write
 // (fs.protected_hardlinks = 1); a run sees another setting, or no /proc, in
-// a mount namespace of its own.
+// a mount namespace of its own: another file of the kernel's /proc of that
+// value bound over the setting, or files of another file system (a /proc
+// that lies).
 enum class Proc {
   system,
   hard_links_stopped,    // protected_hardlinks reads "1"
   hard_links_free,       // "0", as on older kernels and some containers
   hard_links_unknown,    // "2": not a setting the programs know
+  forged_setting,        // a file of another file system reading "1"
+  fifo_setting,          // a FIFO at the setting
   no_hard_link_setting,  // /proc/sys/fs empty: the setting cannot be read
   no_fd_folder,          // /proc/self/fd empty, as where /proc is missing
+  forged_fd_folder,      // /proc/self/fd a folder of mallory's ("fds" beside game/)
 };
 
-std::vector<Mount> mounts_for(Proc proc, const Folder& aside) {
-  auto setting = [&](const char* text) {
-    write_file(aside.file("protected_hardlinks"), text);
-    return std::vector<Mount>{{aside.file("protected_hardlinks"), "/proc/sys/fs/protected_hardlinks"}};
+std::vector<Mount> mounts_for(Proc proc, const Folder& aside, const std::string& forged_fds) {
+  using Setting = test_support::HardLinkSetting;
+  auto setting = [&](Setting s) {
+    std::vector<Mount> mounts = test_support::hard_link_setting(s, aside.path);
+    if (mounts.empty()) throw std::runtime_error(test_support::no_proc_file_of_that_value);
+    return mounts;
   };
   switch (proc) {
     case Proc::system: return {};
-    case Proc::hard_links_stopped: return setting("1\n");
-    case Proc::hard_links_free: return setting("0\n");
-    case Proc::hard_links_unknown: return setting("2\n");
-    case Proc::no_hard_link_setting: return {{"none", "/proc/sys/fs", "tmpfs"}};
+    case Proc::hard_links_stopped: return setting(Setting::proc_1);
+    case Proc::hard_links_free: return setting(Setting::proc_0);
+    case Proc::hard_links_unknown: return setting(Setting::proc_2);
+    case Proc::forged_setting: return setting(Setting::forged);
+    case Proc::fifo_setting: return setting(Setting::fifo);
+    case Proc::no_hard_link_setting: return setting(Setting::none);
     case Proc::no_fd_folder: return {{"none", "/proc/self/fd", "tmpfs"}};
+    case Proc::forged_fd_folder: return {{forged_fds, "/proc/self/fd"}};
   }
   return {};
 }
@@ -401,7 +412,7 @@ std::vector<Attack> replacement_rows() {
                     .status = 13, .message = refused, .runner = alice});
     rows.push_back({.name = "MemberSavingAnotherAccountsFileIsRefused" + s, .program = p,
                     .build = [p](const Tree& t) {
-                      t.dir("game", 0, doors, 0775);
+                      t.dir("game", bbs.uid, doors, 0775);
                       plain_replaced(p, t, bbs.uid, doors, 0660);
                     },
                     .status = 13, .message = refused, .runner = alice});
@@ -506,7 +517,9 @@ std::vector<Attack> link_rows() {
 }
 
 const char* const linked_link = " is a symbolic link with other names (hard links): not followed";
-const char* const open_hard_link = " has other names (hard links) in a folder others can change: not used";
+const char* const unprotected =
+    " is in a folder others can change, and hard links are not protected here (fs.protected_hardlinks is not 1, or "
+    "/proc is not the kernel's): not used (sysctl fs.protected_hardlinks=1, or a folder only the sysop may write)";
 
 void hard_link(const Tree& t, const std::string& from, const std::string& to) {
   if (linkat(AT_FDCWD, t.at(from).c_str(), AT_FDCWD, t.at(to).c_str(), 0) != 0) fail("link " + to);
@@ -533,7 +546,9 @@ std::vector<Attack> hard_link_rows() {
                       hard_link(t, "store/target.lnk", "game/" + file);
                       if (p == Program::bulletin) plain_players(t);
                     },
-                    .status = 13, .message = prefix + linked_link, .loads = false, .proc = Proc::hard_links_free});
+                    .status = 13,
+                    .message = setup ? prefix + linked_link : std::string("bulletin: USERFILE.VZ") + unprotected,
+                    .loads = false, .proc = Proc::hard_links_free});
     // The sysop's own hard links in a folder only she may change: the file
     // read and the file replaced.
     rows.push_back({.name = "SysopsOwnHardLinksInHerFolder" + s, .program = p,
@@ -555,6 +570,8 @@ std::vector<Attack> hard_link_rows() {
   const std::pair<Proc, const char*> settings[] = {{Proc::hard_links_stopped, "Stopped"},
                                                    {Proc::hard_links_free, "Free"},
                                                    {Proc::hard_links_unknown, "UnknownSetting"},
+                                                   {Proc::forged_setting, "ForgedSetting"},
+                                                   {Proc::fifo_setting, "FifoAtTheSetting"},
                                                    {Proc::no_hard_link_setting, "NoSetting"}};
   for (const auto& [proc, setting] : settings) {
     const bool stopped = proc == Proc::hard_links_stopped;
@@ -568,7 +585,7 @@ std::vector<Attack> hard_link_rows() {
                       t.file("game/VZBG10.TXT", old_of(Program::bulletin), 0, 0, 0644);
                     },
                     .status = stopped ? 0 : 13,
-                    .message = stopped ? bulletin_done : std::string("bulletin: USERFILE.VZ") + open_hard_link,
+                    .message = stopped ? bulletin_done : std::string("bulletin: USERFILE.VZ") + unprotected,
                     .saved = stopped ? std::vector<std::string>{"game/VZBG10.TXT"} : std::vector<std::string>{},
                     .proc = proc});
     rows.push_back({.name = std::string("RootOnlyConfigLinkedInASharedFolder_") + setting, .program = Program::setup,
@@ -579,7 +596,7 @@ std::vector<Attack> hard_link_rows() {
                       hard_link(t, "secret/settings", "game/CONFIG10.VZ");
                     },
                     .status = stopped ? 0 : 13,
-                    .message = stopped ? setup_done : std::string("setup: CONFIG10.VZ") + open_hard_link,
+                    .message = stopped ? setup_done : std::string("setup: CONFIG10.VZ") + unprotected,
                     .loads = stopped,
                     .saved = stopped ? std::vector<std::string>{"game/CONFIG10.VZ"} : std::vector<std::string>{},
                     .proc = proc});
@@ -597,8 +614,181 @@ std::vector<Attack> hard_link_rows() {
                       if (p == Program::bulletin) plain_players(t);
                     },
                     .status = 13,
-                    .message = std::string(p == Program::setup ? "setup: " : "bulletin: ") + replaced(p) + open_hard_link,
+                    .message = (p == Program::setup ? std::string("setup: CONFIG10.VZ") : "bulletin: USERFILE.VZ") +
+                               unprotected,
                     .loads = false, .proc = Proc::hard_links_free});
+  }
+  return rows;
+}
+
+// Where the system does not protect hard links, a link count of 1 proves
+// nothing: mallory links root's file, root replaces its own name (ln -sfn
+// and sed -i both rename), and her name is the only one left.
+std::vector<Attack> single_name_rows() {
+  std::vector<Attack> rows;
+  // Root's symbolic link to a root file, given a second name at the
+  // replaced file's in a sticky folder; root then replaces its own link.
+  for (Program p : {Program::setup, Program::bulletin}) {
+    const std::string file = replaced(p);
+    const bool setup = p == Program::setup;
+    rows.push_back({.name = "RootsLinkLeftWithHerNameAloneInAStickyFolder" + suffix(p), .program = p,
+                    .build = [p, file](const Tree& t) {
+                      t.dir("game", 0, 0, 01777);
+                      t.dir("store", 0, 0, 0755);
+                      t.file("store/target", old_of(p), 0, 0, 0644);
+                      t.link("store/target.lnk", "../store/target");
+                      hard_link(t, "store/target.lnk", "game/" + file);
+                      t.link("store/target.new", "../store/target");
+                      if (rename(t.at("store/target.new").c_str(), t.at("store/target.lnk").c_str()) != 0)
+                        fail("rename");
+                      if (p == Program::bulletin) plain_players(t);
+                    },
+                    .status = 13,
+                    .message = (setup ? std::string("setup: CONFIG10.VZ") : "bulletin: USERFILE.VZ") + unprotected,
+                    .loads = false, .proc = Proc::hard_links_free});
+  }
+  // A root-only player file linked into the group's folder; root then
+  // replaces its own name: the bulletin would publish it.
+  rows.push_back({.name = "RootOnlyPlayerFileLeftWithHerNameAlone", .program = Program::bulletin,
+                  .build = [](const Tree& t) {
+                    t.dir("game", 0, doors, 0775);
+                    t.dir("vault", 0, 0, 0700);
+                    t.file("vault/USERFILE.VZ", players(), 0, 0, 0600);
+                    hard_link(t, "vault/USERFILE.VZ", "game/USERFILE.VZ");
+                    t.file("vault/USERFILE.new", players(), 0, 0, 0600);
+                    if (rename(t.at("vault/USERFILE.new").c_str(), t.at("vault/USERFILE.VZ").c_str()) != 0)
+                      fail("rename");
+                    t.file("game/VZBG10.TXT", old_of(Program::bulletin), 0, 0, 0644);
+                  },
+                  .status = 13, .message = std::string("bulletin: USERFILE.VZ") + unprotected,
+                  .proc = Proc::hard_links_free});
+  // Root in a folder that the board's account owns: that account may
+  // plant the link.
+  for (Program p : {Program::setup, Program::bulletin}) {
+    rows.push_back({.name = "RootInAFolderOfTheBoardsAccount" + suffix(p), .program = p,
+                    .build = [p](const Tree& t) {
+                      t.dir("game", bbs.uid, bbs.gid, 0755);
+                      plain_replaced(p, t, 0, 0, 0644);
+                    },
+                    .status = 13,
+                    .message = (p == Program::setup ? std::string("setup: CONFIG10.VZ") : "bulletin: USERFILE.VZ") +
+                               unprotected,
+                    .loads = false, .proc = Proc::hard_links_free});
+    // The same folder with the sysop as its owner, running: nothing changes.
+    rows.push_back({.name = "TheOwnerInHerOwnFolder" + suffix(p), .program = p,
+                    .build = [p](const Tree& t) {
+                      t.dir("game", alice.uid, alice.gid, 0755);
+                      plain_replaced(p, t, alice.uid, alice.gid, 0644);
+                    },
+                    .status = 0, .message = done_of(p), .saved = {"game/" + replaced(p)}, .runner = alice,
+                    .proc = Proc::hard_links_free});
+  }
+  return rows;
+}
+
+const char* const not_trusted = ", who is not this account, root or the folder's owner, in a folder others may write: "
+                                "not used";
+
+// Mallory's name as the system's account file gives it, or her number.
+std::string mallorys_name() {
+  std::ifstream passwd("/etc/passwd");
+  const std::string number = std::to_string(mallory.uid);
+  for (std::string line; std::getline(passwd, line);) {
+    std::istringstream fields(line);
+    std::string name, password, uid;
+    if (std::getline(fields, name, ':') && std::getline(fields, password, ':') && std::getline(fields, uid, ':') &&
+        uid == number)
+      return name;
+  }
+  return number;
+}
+
+// Another account's file at a name setup reads or a run replaces, in a
+// folder others may write: not used; the owners trusted there, and any
+// owner in a folder only its owner may write.
+std::vector<Attack> owner_rows() {
+  std::vector<Attack> rows;
+  for (Program p : {Program::setup, Program::bulletin}) {
+    const std::string file = replaced(p);
+    const std::string name = "game/" + file;
+    const std::string s = suffix(p);
+    const bool setup = p == Program::setup;
+    struct OpenFolder {
+      const char* name;
+      std::function<void(const Tree&)> make;
+    };
+    const OpenFolder open_folders[] = {
+        {"AGroupWritableFolder", [](const Tree& t) { t.shared_game(); }},
+        {"AStickyFolder", [](const Tree& t) { t.dir("game", 0, 0, 01777); }},
+        {"AnAclWritableFolder",
+         [](const Tree& t) {
+           t.root_game();
+           t.acl("game", access_acl, {{user_obj, 7}, {user, 7, mallory.uid}, {group_obj, 5}, {mask, 7}, {other, 5}});
+         }},
+    };
+    for (const OpenFolder& folder : open_folders) {
+      rows.push_back({.name = std::string("HerFileIn") + folder.name + s, .program = p,
+                      .build = [p, file, setup, make = folder.make](const Tree& t) {
+                        make(t);
+                        // In a sticky folder the sysop's file has another case,
+                        // and hers the exact name, which wins.
+                        if (setup) t.file("game/config10.vz", old_of(p), 0, 0, 0600);
+                        plain_replaced(p, t, mallory.uid, mallory.gid, 0600);
+                      },
+                      .status = 13, .message = file + " belongs to " + mallorys_name() + not_trusted,
+                      .loads = false});
+    }
+    // The owners trusted in a folder others may write: the runner, root
+    // (PlainFilesInASharedFolder) and the folder's owner.
+    rows.push_back({.name = "TheRunnersFileInTheGroupsFolder" + s, .program = p,
+                    .build = [p](const Tree& t) {
+                      t.dir("game", 0, doors, 0775);
+                      plain_replaced(p, t, alice.uid, alice.gid, 0640);
+                    },
+                    .status = 0, .message = done_of(p), .saved = {name}, .runner = alice});
+    rows.push_back({.name = "TheFolderOwnersFileInItsGroupsFolder" + s, .program = p,
+                    .build = [p](const Tree& t) {
+                      t.dir("game", bbs.uid, doors, 0775);
+                      plain_replaced(p, t, bbs.uid, doors, 0660);
+                    },
+                    .status = 0, .message = done_of(p), .saved = {name}});
+    // A folder only its owner may write: trusted whoever owns the file.
+    rows.push_back({.name = "HerFileInAFolderOnlyItsOwnerMayWrite" + s, .program = p,
+                    .build = [p](const Tree& t) {
+                      t.root_game();
+                      plain_replaced(p, t, mallory.uid, mallory.gid, 0644);
+                    },
+                    .status = 0, .message = done_of(p), .saved = {name}});
+  }
+  // The player file holds no secret and decides nothing: used whoever owns it.
+  rows.push_back({.name = "HerPlayerFileInTheGroupsFolder", .program = Program::bulletin,
+                  .build = [](const Tree& t) {
+                    t.shared_game();
+                    t.file("game/USERFILE.VZ", players(), mallory.uid, mallory.gid, 0644);
+                    t.file("game/VZBG10.TXT", old_of(Program::bulletin), 0, 0, 0644);
+                  },
+                  .status = 0, .message = bulletin_done, .saved = {"game/VZBG10.TXT"}});
+  return rows;
+}
+
+// A /proc that lies: a folder of mallory's at /proc/self/fd whose every
+// number is a link to a root-only file. Files are opened by their name, and
+// the root-only file never.
+std::vector<Attack> forged_proc_rows() {
+  std::vector<Attack> rows;
+  for (Program p : {Program::setup, Program::bulletin}) {
+    rows.push_back({.name = "ForgedFdFolder" + suffix(p), .program = p,
+                    .build = [p](const Tree& t) {
+                      t.root_game();
+                      plain_replaced(p, t, 0, 0, 0644);
+                      t.dir("vault", 0, 0, 0700);
+                      t.file("vault/secret", old_of(p), 0, 0, 0600);
+                      t.dir("fds", mallory.uid, mallory.gid, 0755);
+                      for (int n = 0; n < 64; ++n)
+                        t.link("fds/" + std::to_string(n), t.at("vault/secret"), mallory.uid, mallory.gid);
+                    },
+                    .status = 0, .message = done_of(p), .saved = {"game/" + replaced(p)},
+                    .watched = {"vault/secret"}, .proc = Proc::forged_fd_folder});
   }
   return rows;
 }
@@ -677,9 +867,13 @@ std::vector<Attack> swap_rows() {
     t.file("data/target", "root's own file\n", 0, 0, 0644);
   };
   return {
-      {.name = "EmptyFileOfHersBetweenLoadAndSave", .program = Program::setup, .build = secret_config, .status = 0,
-       .message = setup_done, .saved = {"game/CONFIG10.VZ"},
-       .check = [](const Tree& t) { mallory_cannot_read(t, "game/CONFIG10.VZ"); },
+      // Her file in place of the one loaded: not replaced, so she neither
+      // reads the passwords nor owns the saved file.
+      {.name = "EmptyFileOfHersBetweenLoadAndSave", .program = Program::setup, .build = secret_config, .status = 13,
+       .message = refused,
+       .expect = [](const Tree&, Snapshot& s) {
+         s["game/CONFIG10.VZ"] = Entry{.kind = "file", .mode = 0666, .uid = mallory.uid, .gid = mallory.gid};
+       },
        .between = [](const Tree& t) {
          const std::string path = t.at("game/CONFIG10.VZ");
          as_mallory("swap the file", [&] {
@@ -704,6 +898,36 @@ std::vector<Attack> swap_rows() {
            return errno_of(symlink("../data/target", path.c_str()));
          });
        }},
+      // The sysop's own file put in place of the one loaded (an editor's
+      // save, a copy from a backup): not replaced, with a reason.
+      {.name = "SysopsOtherFileBetweenLoadAndSave", .program = Program::setup, .build = secret_config, .status = 13,
+       .message = "setup: CONFIG10.VZ is no longer the file loaded: another file took its name: nothing saved (run "
+                  "setup again to edit the file now there)",
+       .expect = [](const Tree&, Snapshot& s) { s["game/CONFIG10.VZ"].data = "the sysop's edit\r\n"; },
+       .between = [](const Tree& t) {
+         const std::string path = t.at("game/CONFIG10.VZ");
+         write_file(path + ".new", "the sysop's edit\r\n");
+         if (chmod((path + ".new").c_str(), 0600) != 0 || rename((path + ".new").c_str(), path.c_str()) != 0)
+           fail("put the edit in place");
+       }},
+      // The sysop narrows the file's access while setup runs (chmod 600,
+      // setfacl -b): the saved file has it as it is at the save.
+      {.name = "AccessNarrowedBetweenLoadAndSave", .program = Program::setup,
+       .build = [](const Tree& t) {
+         t.shared_game();
+         t.file("game/CONFIG10.VZ", old_of(Program::setup), 0, 0, 0644);
+         t.acl("game/CONFIG10.VZ", access_acl, {{user_obj, 6}, {user, 4, mallory.uid}, {group_obj, 4}, {mask, 4}, {other, 4}});
+       },
+       .status = 0, .message = setup_done, .saved = {"game/CONFIG10.VZ"},
+       .expect = [](const Tree&, Snapshot& s) {
+         s["game/CONFIG10.VZ"].mode = 0600;
+         s["game/CONFIG10.VZ"].acl = "";
+       },
+       .check = [](const Tree& t) { mallory_cannot_read(t, "game/CONFIG10.VZ"); },
+       .between = [](const Tree& t) {
+         const std::string path = t.at("game/CONFIG10.VZ");
+         if (removexattr(path.c_str(), access_acl) != 0 || chmod(path.c_str(), 0600) != 0) fail("narrow the access");
+       }},
   };
 }
 
@@ -713,17 +937,18 @@ class Attacks : public ::testing::TestWithParam<Attack> {};
 
 TEST_P(Attacks, EndAsTheRowSays) {
   if (geteuid() != 0) GTEST_SKIP() << needs_root;
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
   const Attack& a = GetParam();
   const SaveCase& c = case_of(a.program);
   Tree t;
   a.build(t);
+  const Snapshot before = snapshot(t.top.path);  // which reads the regular files, before the watch
   OpenWatch watch;
   for (const std::string& rel : a.watched) watch.add(t.at(rel));
-  const Snapshot before = snapshot(t.top.path);
 
   Folder aside;
   ChildOptions options{.input = a.program == Program::setup ? c.input : "", .timeout = timeout, .account = a.runner,
-                       .mounts = mounts_for(a.proc, aside)};
+                       .mounts = mounts_for(a.proc, aside, t.at("fds"))};
   if (!options.mounts.empty() && !test_support::own_mounts_possible()) GTEST_SKIP() << test_support::own_mounts_needed;
   if (a.between) {
     options.wait_for = setup_title;
@@ -774,6 +999,9 @@ INSTANTIATE_TEST_SUITE_P(Swaps, Attacks, ::testing::ValuesIn(swap_rows()), attac
 INSTANTIATE_TEST_SUITE_P(Replacements, Attacks, ::testing::ValuesIn(replacement_rows()), attack_name);
 INSTANTIATE_TEST_SUITE_P(HardLinks, Attacks, ::testing::ValuesIn(hard_link_rows()), attack_name);
 INSTANTIATE_TEST_SUITE_P(WithoutProc, Attacks, ::testing::ValuesIn(no_proc_rows()), attack_name);
+INSTANTIATE_TEST_SUITE_P(SingleNames, Attacks, ::testing::ValuesIn(single_name_rows()), attack_name);
+INSTANTIATE_TEST_SUITE_P(Owners, Attacks, ::testing::ValuesIn(owner_rows()), attack_name);
+INSTANTIATE_TEST_SUITE_P(ForgedProc, Attacks, ::testing::ValuesIn(forged_proc_rows()), attack_name);
 
 // ---- Swaps while a run looks at a name --------------------------------------
 
@@ -804,6 +1032,7 @@ INSTANTIATE_TEST_SUITE_P(WithoutProc, Attacks, ::testing::ValuesIn(no_proc_rows(
 // nothing, and ends as a run ends (done, "not found", or refused).
 TEST(SwapsDuringTheLook, NeverOpenAFifoOrTheFileBehindAForeignLink) {
   if (geteuid() != 0) GTEST_SKIP() << needs_root;
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
   Tree t;
   t.shared_game();
   plain_replaced(Program::bulletin, t, 0, 0, 0644);
@@ -986,6 +1215,8 @@ class TemporaryRace : public ::testing::TestWithParam<bool> {};
 TEST_P(TemporaryRace, AFileSwappedInBeforeTheLockIsNotTakenForTheRunsOwn) {
   const bool mallory_swaps = GetParam();
   if (mallory_swaps && geteuid() != 0) GTEST_SKIP() << needs_root;
+  if (mallory_swaps && !test_support::hard_links_protected_here())
+    GTEST_SKIP() << test_support::hard_links_protection_needed;
   const SaveCase& c = case_of(Program::setup);
   Tree t;
   if (mallory_swaps)
@@ -1019,6 +1250,53 @@ INSTANTIATE_TEST_SUITE_P(Swappers, TemporaryRace, ::testing::Values(false, true)
                            return std::string(info.param ? "MalloryInASharedFolder" : "TheSysopsOwnFolder");
                          });
 
+// Mallory, who may write the folder, moves the temporary file aside just
+// before its rename and puts a file of hers at its name: the rename puts hers
+// in place. The run sees that the name does not hold the file it wrote and
+// ends with a run-time error and its reason, never with success.
+class SwapBeforeTheRename : public ::testing::TestWithParam<Program> {};
+
+TEST_P(SwapBeforeTheRename, EndsWithARunTimeErrorAndItsReason) {
+  if (geteuid() != 0) GTEST_SKIP() << needs_root;
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
+  const Program p = GetParam();
+  const SaveCase& c = case_of(p);
+  Tree t;
+  t.shared_game();
+  plain_replaced(p, t, 0, 0, 0600);
+  const std::string hers = "her file\n";
+  bool swapped = false;
+  const StoppedRun stopped = run_stopped_at(c.program, t.game(), c.temp_match, "rename", {.input = c.input}, [&] {
+    for (const std::string& name : entries_of(t.game())) {
+      if (name.find(c.temp_match) == std::string::npos) continue;
+      const std::string path = t.game() + "/" + name;
+      as_mallory("swap the temporary", [&] {
+        if (rename(path.c_str(), (t.game() + "/aside").c_str()) != 0) return errno;
+        write_file(path, hers);
+        return 0;
+      });
+      swapped = true;
+    }
+  });
+  const ChildResult& run = stopped.run;
+  ASSERT_TRUE(stopped.stopped && swapped) << describe(run) << ": never stopped at the rename:\n" << run.output;
+  EXPECT_TRUE(run.exited && run.status == 13) << describe(run) << "\n" << run.output;
+  EXPECT_EQ(reported_error(run.output), std::optional<int>(13)) << run.output;
+  if (p == Program::setup) {
+    EXPECT_EQ(run.output.find(setup_done), std::string::npos) << run.output;
+  }
+  const std::string reason = std::string(p == Program::setup ? "setup: " : "bulletin: ") + c.replaced +
+                             " holds another file than the one written: someone who may write its folder put it "
+                             "there (check it before the game reads it; chmod go-w on the folder keeps others out)\n";
+  EXPECT_TRUE(run.output.ends_with(reason)) << run.output;
+  EXPECT_EQ(read_file(t.at("game/" + c.replaced)), hers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SwapBeforeTheRename, ::testing::Values(Program::setup, Program::bulletin),
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                           return std::string(info.param == Program::setup ? "setup" : "bulletin");
+                         });
+
 // The shim stops setup at a call on its temporary file until go exists.
 struct Stop {
   const char* name;
@@ -1031,6 +1309,7 @@ class KilledSave : public ::testing::TestWithParam<Stop> {};
 
 TEST_P(KilledSave, LeavesATemporaryThatTheNextLoadRemoves) {
   if (geteuid() != 0) GTEST_SKIP() << needs_root;
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
   const SaveCase& c = case_of(Program::setup);
   Tree t;
   t.shared_game();
@@ -1070,6 +1349,7 @@ INSTANTIATE_TEST_SUITE_P(Temporaries, KilledSave,
 // the first one's temporary stays while it lives, and its save comes last.
 TEST(SecondSetup, LeavesTheLiveTemporaryOfAnotherAlone) {
   if (geteuid() != 0) GTEST_SKIP() << needs_root;
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
   const SaveCase& c = case_of(Program::setup);
   Tree t;
   t.shared_game();
@@ -1106,6 +1386,7 @@ TEST(SecondSetup, LeavesTheLiveTemporaryOfAnotherAlone) {
 // before it are the new ones, the target untouched.
 TEST(OtherFormRace, ALinkPlantedAfterTheFileBeforeIsNotFollowed) {
   if (geteuid() != 0) GTEST_SKIP() << needs_root;
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
   for (const SaveCase* form : other_forms()) {
     const SaveCase& c = *form;
     SCOPED_TRACE(c.replaced);

@@ -1,6 +1,7 @@
 // Fault injection by LD_PRELOAD: makes one chosen call of write, fsync,
-// fdatasync, close, rename, read or flock on chosen files fail with a chosen error, and
-// keeps a log of the calls it sees. Only this library reads the environment;
+// fdatasync, close, rename, read or flock on chosen files fail with a chosen error,
+// or makes every open, read, write or flock of them wait as the system's
+// interruptible waits do, and keeps a log of the calls it sees. Only this library reads the environment;
 // the programs under test read none.
 //
 // RELIABILITY_FAULTS holds ';'-separated settings:
@@ -20,6 +21,11 @@
 //   hold=1      the first read of the files waits until a signal has been
 //               handled (it logs "hold" first), so a test can act while the
 //               program is in the middle of its work
+//   interrupt=OP  every call of op (open: openat by a name that matches;
+//               read, write, flock) on the files waits, logging "wait OP N",
+//               until a signal has been handled, then fails with EINTR, as a
+//               wait that a signal interrupts: a caller that makes the call
+//               again waits again
 //   stop=OP     the Nth call (stop_nth=N, 1 when not set) of op on the files
 //               logs "stop OP N" and waits, before it is carried out, until
 //               the file go=PATH exists; the test may kill the program there
@@ -32,11 +38,13 @@
 #undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -45,12 +53,14 @@ extern "C" {
 int rename(const char* old_path, const char* new_path) noexcept;
 int renameat(int old_dir, const char* old_path, int new_dir, const char* new_path) noexcept;
 int renameat2(int old_dir, const char* old_path, int new_dir, const char* new_path, unsigned flags) noexcept;
+int openat(int dir, const char* path, int flags, ...);
+int openat64(int dir, const char* path, int flags, ...);
 }
 
 namespace {
 
-enum Op { op_none, op_write, op_fsync, op_close, op_rename, op_read, op_flock, op_count };
-const char* const op_names[op_count] = {"none", "write", "fsync", "close", "rename", "read", "flock"};
+enum Op { op_none, op_write, op_fsync, op_close, op_rename, op_read, op_flock, op_open, op_count };
+const char* const op_names[op_count] = {"none", "write", "fsync", "close", "rename", "read", "flock", "open"};
 
 struct Settings {
   bool active = false;
@@ -63,6 +73,7 @@ struct Settings {
   bool hold = false;
   Op stop = op_none;
   long stop_nth = 1;
+  Op interrupt = op_none;
   char go[1024] = {};
 };
 
@@ -120,10 +131,11 @@ void parse_settings() {
       if (key_len == 2 && std::strncmp(text, "go", 2) == 0) copy_value(settings.go, sizeof settings.go, value, value_len);
       const bool op_key = key_len == 2 && std::strncmp(text, "op", 2) == 0;
       const bool stop_key = key_len == 4 && std::strncmp(text, "stop", 4) == 0;
-      if (op_key || stop_key)
+      const bool interrupt_key = key_len == 9 && std::strncmp(text, "interrupt", 9) == 0;
+      if (op_key || stop_key || interrupt_key)
         for (int op = 0; op < op_count; ++op)
           if (std::strlen(op_names[op]) == value_len && std::strncmp(value, op_names[op], value_len) == 0)
-            (op_key ? settings.op : settings.stop) = static_cast<Op>(op);
+            (op_key ? settings.op : stop_key ? settings.stop : settings.interrupt) = static_cast<Op>(op);
     }
     if (end == nullptr) break;
     text = end + 1;
@@ -245,6 +257,36 @@ bool read_fails(size_t& len) {
   return true;
 }
 
+// With interrupt=OP, a call of op on the files waits until a signal has
+// been handled and fails with EINTR; true when it did. The signals are
+// blocked from before the log line to the wait, so that one sent once the
+// line is there is never missed.
+bool interrupted(Op op) {
+  if (settings.interrupt != op) return false;
+  static long waits = 0;
+  sigset_t all;
+  sigset_t old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  std::size_t at = 0;
+  char first[32];
+  append_text(first, at, "wait ");
+  append_text(first, at, op_names[op]);
+  first[at] = '\0';
+  log_line(first, ++waits, 0, 0, 1);
+  sigsuspend(&old);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  errno = EINTR;
+  return true;
+}
+
+int open_at(const char* real_name, int dir, const char* path, int flags, va_list modes) {
+  using openat_fn = int (*)(int, const char*, int, ...);
+  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(modes, int)) : 0;
+  if (settings.active && settings.fd < 0 && name_matches(path) && interrupted(op_open)) return -1;
+  return next<openat_fn>(real_name)(dir, path, flags, mode);
+}
+
 // The first read of the files waits for a signal when hold=1 is set.
 void hold_first_read() {
   if (!settings.hold) return;
@@ -259,7 +301,24 @@ void hold_first_read() {
 
 extern "C" {
 
+int openat(int dir, const char* path, int flags, ...) {
+  va_list modes;
+  va_start(modes, flags);
+  const int fd = open_at("openat", dir, path, flags, modes);
+  va_end(modes);
+  return fd;
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+  va_list modes;
+  va_start(modes, flags);
+  const int fd = open_at("openat64", dir, path, flags, modes);
+  va_end(modes);
+  return fd;
+}
+
 ssize_t write(int fd, const void* data, size_t len) {
+  if (fd_matches(fd) && interrupted(op_write)) return -1;
   if (fd_matches(fd) && count_call(op_write)) {
     if (settings.error == 0) return real_write()(fd, data, len / 2);
     errno = settings.error;
@@ -270,6 +329,7 @@ ssize_t write(int fd, const void* data, size_t len) {
 
 int flock(int fd, int operation) {
   static flock_fn real = next<flock_fn>("flock");
+  if (fd_matches(fd) && interrupted(op_flock)) return -1;
   if (fd_matches(fd) && count_call(op_flock)) {
     errno = settings.error;
     return -1;
@@ -337,7 +397,7 @@ ssize_t read(int fd, void* data, size_t len) {
   if (fd_matches(fd)) {
     log_line("read", lseek(fd, 0, SEEK_CUR), static_cast<long long>(len), 0, 2);
     hold_first_read();
-    if (read_fails(len)) return -1;
+    if (interrupted(op_read) || read_fails(len)) return -1;
   }
   return real(fd, data, len);
 }
@@ -347,7 +407,7 @@ ssize_t pread(int fd, void* data, size_t len, off_t offset) {
   if (fd_matches(fd)) {
     log_line("read", offset, static_cast<long long>(len), 0, 2);
     hold_first_read();
-    if (read_fails(len)) return -1;
+    if (interrupted(op_read) || read_fails(len)) return -1;
   }
   return real(fd, data, len, offset);
 }
@@ -357,7 +417,7 @@ ssize_t pread64(int fd, void* data, size_t len, off_t offset) {
   if (fd_matches(fd)) {
     log_line("read", offset, static_cast<long long>(len), 0, 2);
     hold_first_read();
-    if (read_fails(len)) return -1;
+    if (interrupted(op_read) || read_fails(len)) return -1;
   }
   return real(fd, data, len, offset);
 }

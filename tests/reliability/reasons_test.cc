@@ -281,10 +281,12 @@ const Failing failings[] = {
      .reason = "setup: CONFIG10.VZ is read-only: nothing saved (make it writable: chmod u+w CONFIG10.VZ)"},
     // A member of the file's group may write it, but the new file could not
     // keep its owner.
+    // The folder's owner's file in the group's folder: trusted, but the
+    // runner cannot keep its owner.
     {.name = "ConfigOfAnotherMemberOfTheGroup", .program = "setup",
      .change =
          [](const Folder& f) {
-           expect_ok(chown(f.path.c_str(), 0, test_support::doors), "chown");
+           expect_ok(chown(f.path.c_str(), test_support::bbs.uid, test_support::doors), "chown");
            expect_ok(chmod(f.path.c_str(), 0775), "chmod");
            expect_ok(chown(f.file("CONFIG10.VZ").c_str(), test_support::bbs.uid, test_support::doors), "chown");
            expect_ok(chmod(f.file("CONFIG10.VZ").c_str(), 0660), "chmod");
@@ -324,6 +326,27 @@ const Failing failings[] = {
          },
      .needs_root = true, .runner = test_support::alice, .status = 13,
      .reason = "bulletin: VZBG10.TXT belongs to root: the old bulletin is kept (run bulletin as root to keep its owner)"},
+    // Another account's file in a folder others may write: not used.
+    {.name = "ConfigOfAThirdAccountInTheGroupsFolder", .program = "setup",
+     .change =
+         [](const Folder& f) {
+           expect_ok(chown(f.path.c_str(), 0, test_support::doors), "chown");
+           expect_ok(chmod(f.path.c_str(), 0775), "chmod");
+           expect_ok(chown(f.file("CONFIG10.VZ").c_str(), test_support::bbs.uid, test_support::doors), "chown");
+         },
+     .needs_root = true, .runner = test_support::alice, .status = 13,
+     .reason = "setup: CONFIG10.VZ belongs to 65531, who is not this account, root or the folder's owner, in a "
+               "folder others may write: not used (remove it, or chown it to the sysop's account)"},
+    {.name = "BulletinOfAThirdAccountInAStickyFolder", .program = "bulletin",
+     .change =
+         [](const Folder& f) {
+           expect_ok(chmod(f.path.c_str(), 01777), "chmod");
+           expect_ok(chown(f.file("VZBG10.TXT").c_str(), test_support::bbs.uid, test_support::bbs.gid), "chown");
+         },
+     .needs_root = true, .status = 13,
+     .reason = "bulletin: VZBG10.TXT belongs to 65531, who is not this account, root or the folder's owner, in a "
+               "folder others may write: not used: the old bulletin is kept (remove it, or chown it to the sysop's "
+               "account)"},
     {.name = "SetupToAFullStandardOutput", .program = "setup", .output_full = true, .status = 101,
      .reason = "setup: standard output: the disk is full"},
 };
@@ -357,6 +380,8 @@ class RunTimeError : public ::testing::TestWithParam<Failing> {};
 TEST_P(RunTimeError, EndsWithItsStatusAndOneLineOfReason) {
   const Failing& f = GetParam();
   if (f.needs_root && !is_root()) GTEST_SKIP() << f.name << " needs root (to act as another account)";
+  if (f.needs_root && !test_support::hard_links_protected_here())
+    GTEST_SKIP() << test_support::hard_links_protection_needed;
   const Outcome o = run_failing(f, true);
   ASSERT_TRUE(o.run.exited) << describe(o.run) << "\n" << o.run.output;
   std::printf("%s: exit %d, standard error \"%s\"\n", f.name, o.run.status, escaped(o.run.error).c_str());
@@ -392,6 +417,8 @@ class ReasonAfterReport : public ::testing::TestWithParam<Failing> {};
 TEST_P(ReasonAfterReport, EndsTheOutput) {
   const Failing& f = GetParam();
   if (f.needs_root && !is_root()) GTEST_SKIP() << f.name << " needs root (to act as another account)";
+  if (f.needs_root && !test_support::hard_links_protected_here())
+    GTEST_SKIP() << test_support::hard_links_protection_needed;
   const Outcome o = run_failing(f, false);
   ASSERT_TRUE(o.run.exited) << describe(o.run);
   char report[40];
@@ -424,6 +451,7 @@ struct LaterFailing {
   int status = 0;
   std::string reason{};  // what follows the file's name in the reason
   std::string fix{};     // the fix the line ends with, before the file's name and ")"
+  bool fix_names_the_file = true;  // or the fix ends before ")" without it
 };
 
 void PrintTo(const LaterFailing& f, std::ostream* os) { *os << f.name; }
@@ -447,6 +475,18 @@ const LaterFailing later_failings[] = {
            expect_ok(lchown(f.file(file).c_str(), 65534, 65534), "lchown");
          },
      .needs_root = true, .status = 13, .reason = " is a link of another user's: not followed"},
+    // In a folder others may write, a file of an account that is neither
+    // the runner, root nor the folder's owner.
+    {.name = "OfAThirdAccountInASharedFolder",
+     .change =
+         [](const Folder& f, const std::string& file) {
+           expect_ok(chmod(f.path.c_str(), 0775), "chmod");
+           expect_ok(chown(f.file(file).c_str(), test_support::bbs.uid, test_support::bbs.gid), "chown");
+         },
+     .needs_root = true, .status = 13,
+     .reason = " belongs to 65531, who is not this account, root or the folder's owner, in a folder others may "
+               "write: not used",
+     .fix = " (remove it, or chown it to the sysop's account", .fix_names_the_file = false},
     {.name = "DiskFullWriting", .fault = "op=write;nth=1;errno=" + std::to_string(ENOSPC), .status = 101,
      .reason = ": the disk is full"},
     {.name = "DiskFullSyncing", .fault = "op=fsync;nth=1;errno=" + std::to_string(ENOSPC), .status = 101,
@@ -475,6 +515,8 @@ class LaterFormError : public ::testing::TestWithParam<std::tuple<LaterForm, Lat
 TEST_P(LaterFormError, KeepsTheNewFilesBeforeItAndTheOldOne) {
   const auto& [form, f] = GetParam();
   if (f.needs_root && !is_root()) GTEST_SKIP() << f.name << " needs root (to act as another account)";
+  if (f.needs_root && !test_support::hard_links_protected_here())
+    GTEST_SKIP() << test_support::hard_links_protection_needed;
   const SaveCase& c = form.files();
   Folder folder;
   ASSERT_EQ(chmod(folder.path.c_str(), 0755), 0) << std::strerror(errno);
@@ -490,7 +532,7 @@ TEST_P(LaterFormError, KeepsTheNewFilesBeforeItAndTheOldOne) {
   EXPECT_EQ(run.status, f.status) << run.output;
   EXPECT_EQ(reported_error(run.output), std::optional<int>(f.status)) << run.output;
   EXPECT_NE(run.output.find("Creating " + c.replaced), std::string::npos) << run.output;
-  EXPECT_EQ(run.error, "bulletin: " + c.replaced + f.reason + form.kept + (f.fix.empty() ? "" : f.fix + c.replaced + ")") + "\n");
+  EXPECT_EQ(run.error, "bulletin: " + c.replaced + f.reason + form.kept + (f.fix.empty() ? "" : f.fix + (f.fix_names_the_file ? c.replaced : "") + ")") + "\n");
   Snapshot after = snapshot(folder.path);
   for (const SaveCase::Earlier& earlier : c.written_first) {
     ASSERT_TRUE(after.contains(earlier.name));
@@ -509,6 +551,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LaterFormError, ::testing::Combine(::testing::Va
 // An owner with an entry in /etc/passwd is named by its name.
 TEST(RunTimeErrorOfANamedOwner, NamesTheOwner) {
   if (!is_root()) GTEST_SKIP() << "needs root (to act as another account)";
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
   std::ifstream passwd("/etc/passwd");
   std::string name;
   uid_t uid = 0;
@@ -528,7 +571,7 @@ TEST(RunTimeErrorOfANamedOwner, NamesTheOwner) {
   ASSERT_NE(row, std::end(failings));
   Failing f = *row;
   f.change = [uid](const Folder& folder) {
-    expect_ok(chown(folder.path.c_str(), 0, test_support::doors), "chown");
+    expect_ok(chown(folder.path.c_str(), uid, test_support::doors), "chown");
     expect_ok(chmod(folder.path.c_str(), 0775), "chmod");
     expect_ok(chown(folder.file("CONFIG10.VZ").c_str(), uid, test_support::doors), "chown");
     expect_ok(chmod(folder.file("CONFIG10.VZ").c_str(), 0660), "chmod");
@@ -559,7 +602,7 @@ TEST(SaveWarning, TheTitleSaysWhyChangesCannotBeSaved) {
     const auto row = std::find_if(std::begin(failings), std::end(failings),
                                   [&](const Failing& r) { return std::string(r.name) == name; });
     ASSERT_NE(row, std::end(failings)) << name;
-    if (row->needs_root && !is_root()) continue;
+    if (row->needs_root && (!is_root() || !test_support::hard_links_protected_here())) continue;
     Failing f = *row;
     f.keys = "x";  // the title, then the main menu, then the keys end
     const Outcome o = run_failing(f, true);

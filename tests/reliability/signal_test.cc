@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 
@@ -143,6 +145,87 @@ TEST(BulletinBreakKey, CtrlCFromTheTerminalEndsTheRunAndKeepsTheOldBulletin) {
   EXPECT_EQ(read_file(folder.file("VZBG10.TXT")), "old bulletin\r\n");
   EXPECT_EQ(unexpected_entries(folder.path, {"USERFILE.VZ", "VZBG10.TXT"}), "");
 }
+
+// A run waiting in a file step (an open, a read, a write, a lock) that a
+// signal interrupts: the fault shim keeps each such call waiting until a
+// signal comes, as a FIFO's open or a stalled network file system does, so
+// a call made again waits again. A signal that ends nothing (SIGWINCH, a
+// resize) comes first: the call is made again and waits again. An end
+// signal then ends the run there as it ends it anywhere: SIGTERM as itself,
+// SIGINT as the break key (255), the files as they were. The time from the
+// end signal to the end is a figure.
+struct WaitIn {
+  const char* name;
+  const char* program;
+  const char* settings;  // the shim's
+};
+
+const WaitIn waits[] = {
+    // The setting is read for a folder others may change.
+    {"TheSettingsOpen", BULLETIN_BINARY, "match=protected_hardlinks;interrupt=open"},
+    {"TheSettingsRead", BULLETIN_BINARY, "match=protected_hardlinks;interrupt=read"},
+    {"ThePlayerFilesRead", BULLETIN_BINARY, "match=USERFILE.VZ;interrupt=read"},
+    {"TheBulletinsWrite", BULLETIN_BINARY, "match=.VZBG10.TXT.;interrupt=write"},
+    {"TheBulletinsLock", BULLETIN_BINARY, "match=.VZBG10.TXT.;interrupt=flock"},
+    {"TheConfigsRead", SETUP_BINARY, "match=CONFIG10.VZ;interrupt=read"},
+};
+
+class EndSignalInAWait : public ::testing::TestWithParam<std::tuple<std::size_t, int>> {};
+
+TEST_P(EndSignalInAWait, EndsTheRunAsTheSignalDoes) {
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
+  const WaitIn& wait = waits[std::get<0>(GetParam())];
+  const int sig = std::get<1>(GetParam());
+  Folder folder;
+  Folder logs;
+  ASSERT_EQ(chmod(folder.path.c_str(), 0775), 0);
+  const std::string old_config = config_file_of(sample_record());
+  write_file(folder.file("CONFIG10.VZ"), old_config);
+  write_file(folder.file("USERFILE.VZ"), player_records::player_file_bytes({}, 200));
+  write_file(folder.file("VZBG10.TXT"), "old bulletin\r\n");
+  const std::string log = logs.file("shim.log");
+  std::chrono::steady_clock::time_point sent{};
+  bool resized = false;
+  const ChildResult run =
+      run_child(wait.program, folder.path,
+                {.input = "x0", .env = shim_env(std::string(wait.settings) + ";log=" + log),
+                 .timeout = std::chrono::seconds(5), .while_running = [&](pid_t pid) {
+                   const std::string seen = read_file(log).value_or("");
+                   const std::size_t first = seen.find("wait ");
+                   if (first == std::string::npos) return false;
+                   if (!resized) {
+                     resized = true;
+                     kill(pid, SIGWINCH);
+                     return false;
+                   }
+                   if (seen.find("wait ", first + 1) == std::string::npos) return false;  // not yet waiting again
+                   sent = std::chrono::steady_clock::now();
+                   kill(pid, sig);
+                   return true;
+                 }});
+  const auto ended = std::chrono::steady_clock::now();
+  ASSERT_NE(sent, std::chrono::steady_clock::time_point{}) << describe(run) << ": never waited, or not again after "
+                                                          << "SIGWINCH; log:\n"
+                                                          << read_file(log).value_or("(none)") << run.output;
+  EXPECT_FALSE(run.timed_out) << "still waiting 5 s after the signal; log:\n" << read_file(log).value_or("");
+  if (sig == SIGINT) {
+    EXPECT_TRUE(run.exited && run.status == 255) << describe(run) << "\n" << run.output;
+  } else {
+    EXPECT_TRUE(run.signalled && run.signal == sig) << describe(run) << "\n" << run.output;
+  }
+  EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), old_config);
+  EXPECT_EQ(read_file(folder.file("VZBG10.TXT")), "old bulletin\r\n");
+  EXPECT_EQ(unexpected_entries(folder.path, {"CONFIG10.VZ", "USERFILE.VZ", "VZBG10.TXT"}), "");
+  figure("end_signal_in_a_wait_ms", std::chrono::duration_cast<std::chrono::milliseconds>(ended - sent).count());
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSteps, EndSignalInAWait,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, std::size(waits)),
+                                            ::testing::Values(SIGTERM, SIGINT)),
+                         [](const ::testing::TestParamInfo<EndSignalInAWait::ParamType>& info) {
+                           return std::string(waits[std::get<0>(info.param)].name) + "_" +
+                                  sigabbrev_np(std::get<1>(info.param));
+                         });
 
 }  // namespace
 }  // namespace reliability

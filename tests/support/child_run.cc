@@ -5,12 +5,16 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -231,6 +235,56 @@ ChildResult run_child(const std::string& binary, const std::string& folder, cons
   result.max_rss_kb = usage.ru_maxrss;
   result.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
   return result;
+}
+
+namespace {
+
+// A regular file under /proc/sys/{fs,kernel,vm} of the kernel's /proc that
+// reads text exactly; empty when there is none.
+std::string proc_file_reading(const std::string& text) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const char* folder : {"/proc/sys/fs", "/proc/sys/kernel", "/proc/sys/vm"}) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+      if (entry.is_regular_file(ec)) names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+      if (read_file(name) == text) return name;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<Mount> hard_link_setting(HardLinkSetting setting, const std::string& aside,
+                                     const std::string& forged_text) {
+  const std::string target = "/proc/sys/fs/protected_hardlinks";
+  auto bound = [&](const std::string& source) {
+    return source.empty() ? std::vector<Mount>{} : std::vector<Mount>{{source, target}};
+  };
+  const std::string made = aside + "/protected_hardlinks";
+  std::remove(made.c_str());  // a FIFO or file of an earlier call
+  switch (setting) {
+    case HardLinkSetting::system: return {};
+    case HardLinkSetting::proc_0: return bound(proc_file_reading("0\n"));
+    case HardLinkSetting::proc_1: return bound(proc_file_reading("1\n"));
+    case HardLinkSetting::proc_2: return bound(proc_file_reading("2\n"));
+    case HardLinkSetting::forged:
+      write_file(made, forged_text);
+      return bound(made);
+    case HardLinkSetting::fifo:
+      if (mkfifo(made.c_str(), 0644) != 0) throw std::runtime_error("mkfifo " + made);
+      return bound(made);
+    case HardLinkSetting::none: return {{"none", "/proc/sys/fs", "tmpfs"}};
+  }
+  return {};
+}
+
+bool hard_links_protected_here() {
+  struct statfs fs{};
+  const char* const setting = "/proc/sys/fs/protected_hardlinks";
+  return statfs(setting, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC && read_file(setting) == "1\n";
 }
 
 bool own_mounts_possible() {

@@ -25,6 +25,31 @@ struct Mount {
   std::string type{};
 };
 
+// What a child may see at /proc/sys/fs/protected_hardlinks, the setting
+// that says whether the system stops links to files their maker may not
+// read and write, in a namespace of its own: a file of the kernel's own
+// /proc reading "0\n", "1\n" or "2\n" bound over it (another setting of
+// that value), or a file of another file system reading the text given
+// (a /proc that lies), a FIFO there, or no setting at all.
+enum class HardLinkSetting { system, proc_0, proc_1, proc_2, forged, fifo, none };
+
+// The mounts that show a child the setting; forged's text and the FIFO are
+// made in aside. Empty for system, and also when no file of the kernel's
+// /proc reads that value, which the caller then skips with
+// no_proc_file_of_that_value.
+std::vector<Mount> hard_link_setting(HardLinkSetting setting, const std::string& aside,
+                                     const std::string& forged_text = "1\n");
+inline constexpr const char* no_proc_file_of_that_value = "no file of /proc/sys reads that value here";
+
+// Whether this system stops links to files their maker may not read and
+// write, as the kernel's own /proc says (fs.protected_hardlinks = 1). The
+// programs use no game file in a folder that others may change without it;
+// the tests that run them there skip otherwise, with this reason.
+bool hard_links_protected_here();
+inline constexpr const char* hard_links_protection_needed =
+    "needs fs.protected_hardlinks=1 on the kernel's own /proc: without it no game file in a folder others may change "
+    "is used";
+
 enum class Output {
   pipe,         // captured
   closed_pipe,  // a pipe whose read end is closed before the program starts
