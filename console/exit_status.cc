@@ -1,7 +1,6 @@
 #include "console/exit_status.h"
 
 #include <cctype>
-#include <sstream>
 
 namespace console {
 namespace {
@@ -10,9 +9,12 @@ std::string wrapped(std::string_view head, std::string_view meaning) {
   std::string text(head);
   text.resize(usage_status_indent, ' ');
   std::size_t line_start = 0;
-  std::istringstream words{std::string(meaning)};
+  constexpr std::string_view blanks = " \t\n\v\f\r";  // what separates words, as in the C locale
   bool first = true;
-  for (std::string word; words >> word; first = false) {
+  for (std::size_t start = meaning.find_first_not_of(blanks); start != std::string_view::npos; first = false) {
+    const std::size_t end = meaning.find_first_of(blanks, start);
+    const std::string_view word = meaning.substr(start, end - start);  // to the end when end is npos
+    start = meaning.find_first_not_of(blanks, end);
     if (!first && text.size() - line_start + 1 + word.size() > status_text_width) {
       text += "\n";
       line_start = text.size();

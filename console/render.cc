@@ -286,21 +286,66 @@ void clear_screen_tail(TerminalView& v, const Area& a, int last, int end, std::s
       row_tails);
 }
 
-// Brings the terminal from what v shows to s.
-void draw_frame(TerminalView& v, const Screen& s, const Area& a, std::string& out) {
+// Which changed cells a pass over the screen draws: all of them, or the
+// blanks and the glyphs of one colour.
+constexpr int every_colour = -1;
+
+bool drawn_in(const Cell& c, int pass) { return pass == every_colour || is_blank(c) || c.colour == pass; }
+
+// Brings the cells of the pass from what v shows to s, in reading order,
+// and blanks the tails that s has blank.
+void draw_pass(TerminalView& v, const Screen& s, const Area& a, int pass, std::string& out) {
   int last = 0;
   for (int y = 1; y <= a.rows; ++y)
     if (content_end(s, a, y) > 0) last = y;
   for (int y = 1; y <= last; ++y) {
     int end = content_end(s, a, y);
-    for (int x = 1; x <= end; ++x)
-      if (!looks_same(wanted(s, a, x, y), cell_at(v.shown, x, y))) draw_cell(v, x, y, wanted(s, a, x, y), out);
+    for (int x = 1; x <= end; ++x) {
+      const Cell& c = wanted(s, a, x, y);
+      if (drawn_in(c, pass) && !looks_same(c, cell_at(v.shown, x, y))) draw_cell(v, x, y, c, out);
+    }
     if (y < last) clear_row_tail(v, a, y, end, out);
   }
   clear_screen_tail(v, a, last, last > 0 ? content_end(s, a, last) : 0, out);
+}
+
+// The cursor to where s has it, in the area's rows.
+void place_cursor(TerminalView& v, const Screen& s, const Area& a, std::string& out) {
   int cx = std::min(s.cursor_x, a.columns);
   int cy = s.cursor_y - a.top + 1;
   if (v.cursor_x != cx || v.cursor_y != cy) move_to(v, cx, cy, out);
+}
+
+// The colours of the glyphs that differ between v and s, in the order they
+// first come.
+std::vector<int> changed_colours(const TerminalView& v, const Screen& s, const Area& a) {
+  std::vector<int> colours;
+  for (int y = 1; y <= a.rows; ++y)
+    for (int x = 1; x <= a.columns; ++x) {
+      const Cell& c = wanted(s, a, x, y);
+      if (is_blank(c) || looks_same(c, cell_at(v.shown, x, y))) continue;
+      if (std::find(colours.begin(), colours.end(), c.colour) == colours.end()) colours.push_back(c.colour);
+    }
+  return colours;
+}
+
+// The passes one after the other, then the cursor to its place.
+void draw_passes(TerminalView& v, const Screen& s, const Area& a, const std::vector<int>& passes, std::string& out) {
+  for (int pass : passes) draw_pass(v, s, a, pass, out);
+  place_cursor(v, s, a, out);
+}
+
+// Brings the terminal from what v shows to s: in reading order, or a colour
+// at a time in the order the colours first come (fewer colour changes for
+// more moves), whichever is shorter.
+void draw_frame(TerminalView& v, const Screen& s, const Area& a, std::string& out) {
+  const std::vector<int> colours = changed_colours(v, s, a);
+  auto in_reading_order = [&](TerminalView& w, std::string& o) { draw_passes(w, s, a, {every_colour}, o); };
+  if (colours.size() < 2) {
+    in_reading_order(v, out);
+    return;
+  }
+  take_cheaper(v, out, in_reading_order, [&](TerminalView& w, std::string& o) { draw_passes(w, s, a, colours, o); });
 }
 
 // Blanks over every cell of the area, row by row from the top left: the

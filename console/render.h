@@ -1,8 +1,10 @@
 // Brings a terminal up to date with the screen model: only the cells that
-// changed, each reached by the cheapest cursor move, blank tails erased
-// rather than overwritten, and the whole terminal cleared instead when that
-// costs fewer bytes. Only VT100 sequences (and the 16-colour SGR of the
-// xterm family and the Linux console) are sent.
+// changed, in reading order or a colour at a time (fewer colour changes for
+// more moves), each reached by the cheapest cursor move, blank tails erased
+// rather than overwritten, and the whole terminal cleared first when that
+// costs fewer bytes: whichever way sends the fewest. Only VT100 sequences
+// (and the 16-colour SGR of the xterm family and the Linux console) are
+// sent.
 //
 // A screen that carries colour is shown as on the PC, on a black
 // background, whatever the terminal's own: the background is set with the

@@ -1,10 +1,12 @@
 #include "game_files/file_access_posix.h"
 
+#include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <string_view>
 
 namespace game_files::posix {
 namespace {
@@ -42,20 +44,22 @@ int give_owner(int fd, const FileAccess& access, Cause& cause) {
   return 0;
 }
 
-// The first field of the line whose third field is id in an account file
-// (/etc/passwd, /etc/group). Read directly, as a program linked statically
-// cannot load the system's name services.
-std::string name_in(const char* file, std::uint32_t id) {
-  std::string wanted = std::to_string(id);
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    std::size_t first = line.find(':');
-    std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
-    std::size_t third = second == std::string::npos ? second : line.find(':', second + 1);
-    if (third != std::string::npos && line.compare(second + 1, third - second - 1, wanted) == 0)
-      return line.substr(0, first);
+// The whole of a small system file, or as much as could be read of it.
+std::string contents_of(const char* file) {
+  std::string text;
+  const int fd = ::open(file, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
   }
-  return wanted;
+  ::close(fd);
+  return text;
 }
 
 int give_acl(int fd, const std::string& acl) {
@@ -64,6 +68,23 @@ int give_acl(int fd, const std::string& acl) {
 }
 
 }  // namespace
+
+// Read directly, as a program linked statically cannot load the system's
+// name services.
+std::string name_in(const char* file, std::uint32_t id) {
+  std::string wanted = std::to_string(id);
+  const std::string text = contents_of(file);
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::string_view line = rest.substr(0, rest.find('\n'));
+    rest.remove_prefix(std::min(line.size() + 1, rest.size()));
+    std::size_t first = line.find(':');
+    std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+    std::size_t third = second == std::string_view::npos ? second : line.find(':', second + 1);
+    if (third != std::string_view::npos && line.compare(second + 1, third - second - 1, wanted) == 0)
+      return std::string(line.substr(0, first));
+  }
+  return wanted;
+}
 
 FileAccess access_of(int fd, const struct stat& st) {
   return {.known = true, .owner = st.st_uid, .group = st.st_gid, .mode = st.st_mode & 0777u, .acl = acl_of(fd),

@@ -26,6 +26,11 @@ int give_access(int fd, const FileAccess& access, Cause& cause);
 // Returns 0 or the system's error number.
 int give_bits(int fd, const FileAccess& access);
 
+// The first field of the line whose third field is id in an account file
+// of the form of /etc/passwd and /etc/group, or id's number when no line
+// has it (or the file cannot be read).
+std::string name_in(const char* file, std::uint32_t id);
+
 // The name of a user or group as the system's account files give it, or
 // its number.
 std::string user_name(std::uint32_t uid);

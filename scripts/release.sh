@@ -28,7 +28,9 @@
 # the ARM ones under qemu on the oldest cores they serve, run alone in an
 # empty folder with the test files and must write the expected files; the
 # packages must name their architecture and draw no error or warning from
-# lintian.
+# lintian. Every archive must stay under 1 MB and every program in the
+# archives and packages under 1.3 MB (tools/measure/release_sizes.sh, which
+# prints them).
 #
 #   scripts/release.sh [--check] [OUT_DIR]     (OUT_DIR defaults to dist)
 set -euo pipefail
@@ -355,4 +357,6 @@ for arch in amd64 arm64 armhf; do
   try_debian_package "$out/skarnvel-tools_${version}_$arch.deb" "$arch"
 done
 try_windows_archive "$out/skarnvel-tools-$version-windows-x64.zip"
+"$root/tools/measure/release_sizes.sh" "$out" ||
+  { echo "release.sh: an archive or a program is above its size limit" >&2; exit 1; }
 ls -l "$out"

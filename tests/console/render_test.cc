@@ -225,6 +225,34 @@ TEST(Render, WithoutABackgroundEraseBlanksAreWritten) {
   EXPECT_EQ(out.find("\x1b[K"), std::string::npos);
 }
 
+// Rows of a number in one colour and a label in another are drawn a colour
+// at a time: the moves between the pieces cost less than the colour
+// changes they save, so each colour is set once.
+TEST(Render, AMenuIsDrawnAColourAtATime) {
+  TerminalView v;
+  Screen s = blank_screen();
+  s.colour = 11;
+  screen_put(s, "Skarnvel Configuration");
+  const char* const labels[] = {"Sysop Passwords", "Path of Files", "Modem Config", "Miscellaneous"};
+  for (int i = 0; i < 4; ++i) {
+    screen_line_end(s);
+    s.colour = 15;
+    screen_put(s, std::to_string(i + 1) + ") ");
+    s.colour = 11;
+    screen_put(s, labels[i]);
+  }
+  std::string out = frame(v, s);
+  auto count = [&](const std::string& what) {
+    int n = 0;
+    for (auto at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("\x1b[96m"), 1) << out;
+  EXPECT_EQ(count("\x1b[97m"), 1) << out;
+  EXPECT_EQ(out, "\x1b[0;40m\x1b[H\x1b[2J\x1b[96mSkarnvel Configuration\r\n   Sysop Passwords\r\n   Path of Files"
+                 "\r\n   Modem Config\r\n   Miscellaneous\x1b[2H\x1b[97m1)\r\n2)\r\n3)\r\n4)\x1b[14C");
+}
+
 TEST(Render, AScreenThatMostlyChangesIsClearedFirst) {
   TerminalView v;
   Screen s = blank_screen();

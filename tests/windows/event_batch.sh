@@ -36,9 +36,21 @@ cp "$windows/package/bulletin-event.cmd" "$windows/bulletin/bulletin.exe" "$tool
 # it would end with its usage's status 2.
 planted=$windows/tests/windows/hold_file.exe
 
-# The batch file with log= set to the given Windows path (none: the default).
+# The batch file with log= set to the given Windows path (none: the default);
+# the log it writes, as a Linux path, in current_log.
 batch_with_log() {
   sed "s|^set \"log=\"|set \"log=$1\"|" "$windows/package/bulletin-event.cmd" >"$tools/bulletin-event.cmd"
+  if [ -n "$1" ]; then current_log=$(winepath -u "$1" 2>/dev/null); else current_log=$default_log; fi
+}
+# Now and then wine ends a program's start at once, before it printed
+# anything (see wine_start.sh). lost_start LOG: the last run in LOG failed
+# with no line of bulletin.exe's between its dated line and its status.
+lost_start() {
+  [ -f "$1" ] || return 1
+  tr -d '\r' <"$1" | awk '/ bulletin\.exe in .*, run [0-9]+$/ { printed = 0; next }
+    / status [0-9]+$/ { quiet = !printed; status = $NF; next }
+    { printed = 1 }
+    END { exit !(quiet && status != 0) }'
 }
 # event [WRAPPER...] -- ARGUMENTS: starts the batch file from another folder;
 # its status in status, its console output in out.txt and err.txt.
@@ -46,9 +58,16 @@ event() {
   local wrapper=()
   while [ "$1" != -- ]; do wrapper+=("$1"); shift; done
   shift
-  status=0
-  (cd "$work/elsewhere" && wine "${wrapper[@]}" "C:\\windows\\system32\\cmd.exe" /c "$(winepath -w "$tools/bulletin-event.cmd")" "$@" \
-    </dev/null >"$work/out.txt" 2>"$work/err.txt") || status=$?
+  local try
+  for try in 1 2 3; do
+    status=0
+    (cd "$work/elsewhere" && wine "${wrapper[@]}" "C:\\windows\\system32\\cmd.exe" /c "$(winepath -w "$tools/bulletin-event.cmd")" "$@" \
+      </dev/null >"$work/out.txt" 2>"$work/err.txt") || status=$?
+    [ "$status" -ne 0 ] && [ "$try" -lt 3 ] && lost_start "$current_log" || break
+    local note="event_batch.sh: wine ended bulletin.exe's start with nothing printed (the batch's status $status): the event made again"
+    echo "$note" >&2
+    [ -z "${WINE_START_LOG:-}" ] || echo "$note" >>"$WINE_START_LOG"
+  done
 }
 fresh_game() {
   rm -rf "$work/game"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The bytes setup writes to the terminal for each step of a fixed visit of
 # all menus (title, main menu, each settings menu and back, leave), beside
-# the bytes ncurses writes to draw the same screens, replayed from a
-# terminal emulator's picture of each step (tools/measure/screen_bytes.c).
+# the floor of each step (the fewest bytes by the moves and costs that
+# tools/measure/screen_bytes.c names) and the bytes ncurses writes to draw
+# the same screens, replayed from a terminal emulator's picture of each step.
 # In an 80x25 terminal, then in an 80x24 one. Runs on a copy of
 # demo/CONFIG10.VZ in a scratch folder.
 #
