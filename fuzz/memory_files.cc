@@ -38,6 +38,11 @@ Handle open_handle(const std::string& name) {
 
 std::string find_game_file(const char* name) { return name; }
 
+// The files in memory fail for no cause that passes, and read-only files are
+// those of a POSIX disk.
+Passing passing_cause(const Failure&) { return Passing::none; }
+const char* const make_writable_command = "chmod u+w ";
+
 InputFile::~InputFile() { close(); }
 
 int InputFile::open(const std::string& path, For) {
