@@ -10,7 +10,7 @@
 #include "bulletin/colour_bulletin.h"
 #include "bulletin/web_page.h"
 #include "console/console.h"
-#include "console/pc_keys.h"
+#include "console/keys/pc_keys.h"
 #include "game_files/game_file.h"
 #include "game_files/game_file_names.h"
 

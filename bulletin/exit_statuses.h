@@ -6,7 +6,7 @@
 // too, or a test fails.
 #pragma once
 
-#include "console/exit_status.h"
+#include "console/frame/exit_status.h"
 
 namespace bulletin {
 

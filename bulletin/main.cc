@@ -4,9 +4,9 @@
 // VZBG10.HTM. "--help" and "--version" only print.
 #include "bulletin/exit_statuses.h"
 #include "bulletin/run_bulletin.h"
-#include "console/command_line.h"
+#include "console/frame/command_line.h"
 #include "console/console.h"
-#include "console/terminal.h"
+#include "console/terminals/terminal.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 # other. The widths are those of console/exit_status.h.
 
 # The table of widths, read once.
-set(_tools_widths_header ${CMAKE_CURRENT_LIST_DIR}/../console/exit_status.h)
+set(_tools_widths_header ${CMAKE_CURRENT_LIST_DIR}/../console/frame/exit_status.h)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_tools_widths_header})
 file(READ ${_tools_widths_header} _tools_widths)
 foreach(width status_text_width usage_status_indent zip_status_indent)
   if(NOT _tools_widths MATCHES "inline constexpr std::size_t ${width} = ([0-9]+);")
-    message(FATAL_ERROR "console/exit_status.h: no ${width}")
+    message(FATAL_ERROR "console/frame/exit_status.h: no ${width}")
   endif()
   set(_tools_${width} ${CMAKE_MATCH_1})
 endforeach()

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/pc_colours.h"
-#include "console/screen.h"
+#include "console/drawing/pc_colours.h"
+#include "console/drawing/screen.h"
 
 namespace console {
 

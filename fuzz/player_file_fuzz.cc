@@ -37,7 +37,7 @@
 #include "bulletin/ranking.h"
 #include "bulletin/run_bulletin.h"
 #include "bulletin/web_page.h"
-#include "console/cp437.h"
+#include "console/text/cp437.h"
 #include "console/console.h"
 #include "fuzz/fuzz_support.h"
 

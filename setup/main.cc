@@ -1,8 +1,8 @@
 // setup: edits the game's configuration file CONFIG10.VZ in the current
 // folder. "--help" and "--version" only print.
-#include "console/command_line.h"
+#include "console/frame/command_line.h"
 #include "console/console.h"
-#include "console/terminal.h"
+#include "console/terminals/terminal.h"
 #include "setup/exit_statuses.h"
 #include "setup/screens.h"
 

@@ -3,7 +3,7 @@
 // a table of the programs' form, by cmake/exit_statuses.cmake.
 #pragma once
 
-#include "console/exit_status.h"
+#include "console/frame/exit_status.h"
 
 namespace console::test_rows {
 

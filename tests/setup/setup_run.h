@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
+#include "console/drawing/screen.h"
 #include "setup/config_file.h"
 #include "tests/support/menu_screens.h"
 #include "tests/support/sample_config.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/screen.h"
-#include "console/terminal.h"
+#include "console/drawing/screen.h"
+#include "console/terminals/terminal.h"
 
 namespace fake_terminal {
 

@@ -1,10 +1,10 @@
-#include "console/render.h"
+#include "console/drawing/render.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "console/pc_colours.h"
+#include "console/drawing/pc_colours.h"
 
 namespace console {
 

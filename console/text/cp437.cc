@@ -1,4 +1,4 @@
-#include "console/cp437.h"
+#include "console/text/cp437.h"
 
 namespace console {
 

@@ -1,7 +1,7 @@
-#include "console/key_decoder.h"
+#include "console/keys/key_decoder.h"
 
-#include "console/cp437.h"
-#include "console/pc_keys.h"
+#include "console/text/cp437.h"
+#include "console/keys/pc_keys.h"
 
 namespace console {
 

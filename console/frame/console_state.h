@@ -3,8 +3,8 @@
 #pragma once
 
 #include "console/console.h"
-#include "console/key_decoder.h"
-#include "console/render.h"
+#include "console/keys/key_decoder.h"
+#include "console/drawing/render.h"
 
 namespace console::detail {
 

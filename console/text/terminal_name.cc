@@ -1,4 +1,4 @@
-#include "console/terminal_name.h"
+#include "console/text/terminal_name.h"
 
 #include <algorithm>
 

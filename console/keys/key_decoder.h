@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "console/charset.h"
+#include "console/text/charset.h"
 
 namespace console {
 

@@ -1,11 +1,11 @@
-#include "console/command_line.h"
+#include "console/frame/command_line.h"
 
 #include <cerrno>
 #include <cstdio>
 
 #include "console/console.h"
-#include "console/pc_keys.h"
-#include "console/terminal.h"
+#include "console/keys/pc_keys.h"
+#include "console/terminals/terminal.h"
 #include "game_files/error_numbers.h"
 
 namespace console {

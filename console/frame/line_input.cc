@@ -1,6 +1,6 @@
-#include "console/console_state.h"
-#include "console/pc_keys.h"
-#include "console/whole_number.h"
+#include "console/frame/console_state.h"
+#include "console/keys/pc_keys.h"
+#include "console/text/whole_number.h"
 #include "game_files/error_numbers.h"
 
 namespace console {

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "console/console_state.h"
-#include "console/terminal.h"
+#include "console/frame/console_state.h"
+#include "console/terminals/terminal.h"
 #include "game_files/error_numbers.h"
 
 namespace console {

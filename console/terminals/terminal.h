@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/charset.h"
-#include "console/key_decoder.h"
-#include "console/screen.h"
+#include "console/text/charset.h"
+#include "console/keys/key_decoder.h"
+#include "console/drawing/screen.h"
 
 namespace console::terminal {
 

@@ -1,7 +1,7 @@
 #include "console/console.h"
-#include "console/console_state.h"
-#include "console/pc_keys.h"
-#include "console/terminal.h"
+#include "console/frame/console_state.h"
+#include "console/keys/pc_keys.h"
+#include "console/terminals/terminal.h"
 
 namespace console {
 

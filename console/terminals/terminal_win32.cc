@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "console/cell_diff.h"
-#include "console/terminal.h"
-#include "console/windows_keys.h"
+#include "console/drawing/cell_diff.h"
+#include "console/terminals/terminal.h"
+#include "console/keys/windows_keys.h"
 #include "game_files/error_numbers.h"
 #include "game_files/utf16_win32.h"
 

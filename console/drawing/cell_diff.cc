@@ -1,9 +1,9 @@
-#include "console/cell_diff.h"
+#include "console/drawing/cell_diff.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "console/cp437.h"
+#include "console/text/cp437.h"
 
 namespace console {
 

@@ -1,6 +1,6 @@
-#include "console/charset.h"
+#include "console/text/charset.h"
 
-#include "console/cp437.h"
+#include "console/text/cp437.h"
 
 namespace console {
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "console/charset.h"
-#include "console/terminal_name.h"
+#include "console/text/charset.h"
+#include "console/text/terminal_name.h"
 
 namespace console {
 

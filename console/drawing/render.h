@@ -16,8 +16,8 @@
 
 #include <string>
 
-#include "console/charset.h"
-#include "console/screen.h"
+#include "console/text/charset.h"
+#include "console/drawing/screen.h"
 
 namespace console {
 

@@ -13,8 +13,8 @@
 
 #include <string_view>
 
-#include "console/terminal.h"
-#include "console/terminal_name.h"
+#include "console/terminals/terminal.h"
+#include "console/text/terminal_name.h"
 #include "game_files/end_signal.h"
 #include "game_files/error_numbers.h"
 

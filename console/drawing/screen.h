@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "console/pc_colours.h"
+#include "console/drawing/pc_colours.h"
 
 namespace console {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/screen.h"
+#include "console/drawing/screen.h"
 
 namespace console {
 

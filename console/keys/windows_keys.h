@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "console/key_decoder.h"
+#include "console/keys/key_decoder.h"
 
 namespace console {
 

@@ -1,7 +1,7 @@
 // The drawing on the screen model and the plain output: what the program
 // writes, how it reaches the terminal, and the checks at each write.
-#include "console/console_state.h"
-#include "console/terminal.h"
+#include "console/frame/console_state.h"
+#include "console/terminals/terminal.h"
 
 namespace console {
 

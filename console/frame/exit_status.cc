@@ -1,4 +1,4 @@
-#include "console/exit_status.h"
+#include "console/frame/exit_status.h"
 
 #include <cctype>
 
