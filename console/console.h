@@ -43,6 +43,9 @@ int run(const std::function<void()>& program, KeyInput keys = KeyInput::read,
 void set_program_name(std::string_view command);
 const std::string& program_name();
 
+// True on Windows: the usage then gives Windows's statuses and texts.
+bool on_windows();
+
 // Ends the run with the given exit status (unwinds to main).
 [[noreturn]] void end_program(int status);
 

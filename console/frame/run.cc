@@ -118,6 +118,8 @@ void set_program_name(std::string_view command) {
 
 const std::string& program_name() { return command_name; }
 
+bool on_windows() { return terminal::on_windows(); }
+
 void run_time_error(int e, std::string_view reason) {
   // A request to end that came first (a wait the step was in ended on it)
   // ends the run as it asks.

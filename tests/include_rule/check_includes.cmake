@@ -1,4 +1,5 @@
 # Checks the include rule (see CMakeLists.txt) on the libraries listed in
+cmake_policy(VERSION 3.25)
 # LIBRARIES; prints every breach and fails when there is one.
 include(${LIBRARIES})
 
@@ -59,11 +60,21 @@ foreach(target IN LISTS targets)
         continue()
       endif()
       if(NOT owner STREQUAL target)
+        # Its own library, linked, or a linked library that offers it.
+        set(through ${owner})
         list(FIND ${target}_links ${owner} linked)
+        if(linked LESS 0)
+          foreach(link IN LISTS ${target}_links)
+            if(path IN_LIST ${link}_offers)
+              set(through ${link})
+              set(linked 0)
+            endif()
+          endforeach()
+        endif()
         if(linked LESS 0)
           list(APPEND breaches "${shown} (${target}) includes ${header} of ${owner}, which ${target} does not link")
         endif()
-        list(APPEND used ${owner})
+        list(APPEND used ${through})
       endif()
       unit_of(${path} included)
       if(NOT included STREQUAL unit)
