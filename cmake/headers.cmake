@@ -45,7 +45,8 @@ function(tools_headers library scope)
     cmake_path(ABSOLUTE_PATH header BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE path)
     list(APPEND offered ${path})
   endforeach()
-  set_target_properties(${library} PROPERTIES TOOLS_OWN_HEADERS "${own}" TOOLS_OFFERED_HEADERS "${offered}")
+  set_target_properties(${library} PROPERTIES TOOLS_HEADER_SCOPE ${scope} TOOLS_OWN_HEADERS "${own}"
+                                              TOOLS_OFFERED_HEADERS "${offered}")
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _tools_link_headers ${library})")
 endfunction()
 

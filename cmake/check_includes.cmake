@@ -1,7 +1,11 @@
-# Checks the include rule (see CMakeLists.txt) on the libraries listed in
+# Checks the include rule (see include_rule.cmake) on the libraries listed
+# in LIBRARIES; prints every breach and fails when there is one.
 cmake_policy(VERSION 3.25)
-# LIBRARIES; prints every breach and fails when there is one.
 include(${LIBRARIES})
+# A probe of the tests: one more file of a library.
+if(DEFINED EXTRA_TARGET)
+  list(APPEND ${EXTRA_TARGET}_files ${EXTRA_FILE})
+endif()
 
 set(breaches "")
 
@@ -73,6 +77,8 @@ foreach(target IN LISTS targets)
         endif()
         if(linked LESS 0)
           list(APPEND breaches "${shown} (${target}) includes ${header} of ${owner}, which ${target} does not link")
+        elseif(path IN_LIST ${owner}_own)
+          list(APPEND breaches "${shown} (${target}) includes ${header}, which ${owner} keeps to its own sources")
         endif()
         list(APPEND used ${through})
       endif()
