@@ -1,5 +1,5 @@
 # A program's exit statuses, read from its table (PROGRAM/exit_statuses.h,
-# the form console/exit_status.h gives) for the texts that list them:
+# the form console/frame/exit_status.h gives) for the texts that list them:
 #   tools_exit_statuses(HEADER SYSTEM FORMAT OUT_VAR)
 # SYSTEM is posix or windows (which column); FORMAT is man (a manual page's
 # .TP entries, lines within 80 bytes), text (plain lines for the Windows
@@ -8,7 +8,7 @@
 # them). Each meaning starts with a capital and ends with a full stop in
 # man and text. A cause marked for one system (<posix:text>,
 # <windows:text>) is kept, unmarked, for that system and left out for the
-# other. The widths are those of console/exit_status.h.
+# other. The widths are those of console/frame/exit_status.h.
 
 # The table of widths, read once.
 set(_tools_widths_header ${CMAKE_CURRENT_LIST_DIR}/../console/frame/exit_status.h)
@@ -78,7 +78,7 @@ function(tools_exit_statuses header system format out_var)
 endfunction()
 
 # A meaning as system gives it: the other system's causes left out, the
-# marks of its own taken away (console/exit_status.h says the form).
+# marks of its own taken away (console/frame/exit_status.h says the form).
 function(_tools_meaning_on meaning system out_var)
   set(other windows)
   if(system MATCHES "^windows$")

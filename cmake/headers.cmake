@@ -1,9 +1,9 @@
 # Each library offers its own headers and no others. The source root is on
 # no library's include path: a library's headers are linked, under their
-# folder (console/screen.h), into a folder of the build tree that is the
-# library's alone, headers/LIBRARY/, and that folder is its include path. So
-# "folder/file.h" names the same header as in the sources, and a header of a
-# library neither the target nor what it links offers is not found.
+# folder (console/drawing/screen.h), into a folder of the build tree that is
+# the library's alone, headers/LIBRARY/, and that folder is its include path.
+# So "folder/file.h" names the same header as in the sources, and a header
+# of a library neither the target nor what it links offers is not found.
 #
 #   tools_headers(LIBRARY PUBLIC|PRIVATE|INTERFACE [OWN HEADER...]
 #                 [OFFERS HEADER...])
