@@ -77,6 +77,9 @@ TEST(KeyDecoder, TerminalSequencesGiveThePcKeys) {
       {"Esc Esc", "\x1b\x1b", {27, 27}},
       {"unknown CSI dropped whole", "\x1b[99~x", {'x'}},
       {"unknown CSI letter dropped", "\x1b[2;3;4Jx", {'x'}},
+      {"@ is a final byte too (rxvt's Ctrl+Shift+F1)", "\x1b[11@x", {'x'}},
+      {"a cursor letter after parameters other than 1;m dropped", "\x1b[5;2Ax", {'x'}},
+      {"a cursor letter after three digits dropped", "\x1b[123Ax", {'x'}},
       {"[ after a parameter ends the CSI, no Linux console key", "\x1b[1[Ax", {'A', 'x'}},
       {"a space as intermediate byte stays inside the CSI", "\x1b[1 qx", {'x'}},
       // A byte that cannot be part of a CSI ends it unfinished and counts as itself.

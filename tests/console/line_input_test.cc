@@ -46,6 +46,7 @@ TEST(ReadLine, EditingKeysAndTheFieldMaximum) {
       {"control characters never enter", "a\x01\t\x1a" "b\r", 40, false, "ab", "ab"},
       {"a key without a character is passed over", std::string("a\0Hb\r", 5), 40, false, "ab", "ab"},
       {"8-bit characters are kept", "\x82t\xe9\r", 40, false, "\x82t\xe9", "\x82t\xe9"},
+      {"a maximum below 0 keeps nothing", "abc\r", -1, false, "", "abc"},
   };
   for (const LineCase& c : cases) {
     std::string line;

@@ -103,6 +103,40 @@ TEST_F(GameFile, ASymbolicLinkStaysAndItsTargetIsReplaced) {
   EXPECT_EQ(std::distance(fs::directory_iterator("real"), fs::directory_iterator()), 1);
 }
 
+// A chain of links from first to store/CONFIG10.VZ: first, chain/2,
+// chain/3 ... chain/N, each leading to the next; absolute targets or ones
+// relative to the link's folder.
+void make_link_chain(int links, bool absolute, const std::string& first = "CONFIG10.VZ") {
+  fs::create_directories("chain");
+  const auto name = [&](int i) { return i == 1 ? first : "chain/" + std::to_string(i); };
+  for (int i = 1; i <= links; ++i) {
+    const std::string next = i == links ? "store/CONFIG10.VZ" : name(i + 1);
+    const std::string target =
+        absolute ? fs::absolute(next).string() : (i == 1 ? next : fs::path(next).lexically_relative("chain").string());
+    ASSERT_EQ(symlink(target.c_str(), name(i).c_str()), 0) << name(i);
+  }
+}
+
+// A path is followed through as many links as the system follows in one
+// path (40), and one more is a loop (ELOOP), to read and to replace.
+TEST_F(GameFile, AChainOfLinksIsFollowedUpToTheSystemsLimit) {
+  const struct {
+    int links;
+    int error;
+  } chains[] = {{40, 0}, {41, ELOOP}};
+  for (const auto& chain : chains) {
+    test_support::CurrentTempFolder here;
+    fs::create_directory("store");
+    write_file("store/CONFIG10.VZ", "old");
+    ASSERT_NO_FATAL_FAILURE(make_link_chain(chain.links, false));
+    InputFile f;
+    EXPECT_EQ(f.open("CONFIG10.VZ"), chain.error) << chain.links << " links";
+    EXPECT_EQ(replace("CONFIG10.VZ", "new"), chain.error) << chain.links << " links";
+    EXPECT_EQ(read_file("store/CONFIG10.VZ"), std::string(chain.error == 0 ? "new" : "old")) << chain.links << " links";
+    EXPECT_TRUE(fs::is_symlink("CONFIG10.VZ"));
+  }
+}
+
 TEST_F(GameFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   const std::string old_bytes(3000, 'o');
   write_file("CONFIG10.VZ", old_bytes);
@@ -509,7 +543,7 @@ TEST_F(GameFile, NoStepLeavesADescriptorOpen) {
     const char* what;
     std::function<void()> run;
   };
-  const Step steps[] = {
+  std::vector<Step> steps = {
       {"reading a file", [] {
          InputFile f;
          ASSERT_EQ(f.open("USERFILE.VZ"), 0);
@@ -542,6 +576,15 @@ TEST_F(GameFile, NoStepLeavesADescriptorOpen) {
          EXPECT_FALSE(fs::exists(".VZBG10.TXT.vztmp-Stale1abcd"));
        }},
   };
+  // Each absolute link starts the walk again at the root.
+  if (root_is_this_systems()) {
+    ASSERT_NO_FATAL_FAILURE(make_link_chain(40, true, "FAR.VZ"));
+    steps.push_back({"reading and replacing through a chain of absolute links", [] {
+                       InputFile f;
+                       EXPECT_EQ(f.open("FAR.VZ"), 0);
+                       EXPECT_EQ(replace("FAR.VZ", "new"), 0);
+                     }});
+  }
   for (const Step& step : steps) {
     const int before = open_descriptors();
     step.run();

@@ -329,6 +329,65 @@ TEST(Interrupted, AReadBeforeTheEndOfAPlayerFileCutShortStillEndsWithError100) {
   EXPECT_EQ(read_file(folder.path + "/" + c.replaced), c.old_content);
 }
 
+// A call that returns 0 finds errno as an earlier call left it, EINTR after
+// an interrupted one: that is no interruption, and nothing loops on it. A
+// write of the temporary file that takes nothing is a short write (101), a
+// reason line on standard error that takes nothing is given up, and a read
+// of the keys made again after an interruption that meets their end ends
+// the run as the end of the keys does (255). A write to standard output
+// that takes nothing once, with another error left in errno, is no failure:
+// it is made again.
+TEST(StaleErrorNumber, ACallThatReturnsZeroEndsAsItShouldWithoutLooping) {
+  struct Row {
+    const char* what;
+    const SaveCase& c;
+    std::string settings;  // the shim's
+    std::string input;     // keys on standard input
+    int status;
+    bool saved;
+    std::string output;  // what the output holds
+    std::string players{};  // USERFILE.VZ in place of the case's ("" keeps it)
+  };
+  // From the chosen call on, every call returns 0 with EINTR in errno.
+  const std::string stale_eintr = ";errno=" + std::to_string(EINTR) + ";zero=always";
+  const Row rows[] = {
+      {"setup: a write of its temporary file takes nothing", setup_files(),
+       "match=" + setup_files().temp_match + ";op=write;nth=1" + stale_eintr, setup_files().input, 101, false,
+       "Runtime error 101 at 0000:0000."},
+      {"bulletin: a write of its temporary file takes nothing", bulletin_files(),
+       "match=" + bulletin_files().temp_match + ";op=write;nth=1" + stale_eintr, "", 101, false,
+       "Runtime error 101 at 0000:0000."},
+      {"bulletin: its reason line on standard error takes nothing", bulletin_files(),
+       "fd=2;op=write;nth=1" + stale_eintr, "", 100, false, "Runtime error 100 at 0000:0000.",
+       std::string(35199, '\0')},
+      {"setup: the first read of its keys is interrupted and the next meets their end", setup_files(),
+       "fd=0;op=read;nth=1;errno=" + std::to_string(EINTR), "", 255, false, "setup: the key input ended"},
+      {"bulletin: a write to standard output takes nothing, ENOTTY left in errno", bulletin_files(),
+       "fd=1;op=write;nth=1;errno=" + std::to_string(ENOTTY) + ";zero=once", "", 0, true,
+       "Reading USERFILE.VZ"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Folder folder;
+    prepare(row.c, folder);
+    if (!row.players.empty()) write_file(folder.file("USERFILE.VZ"), row.players);
+    const std::string log = folder.path + ".log";
+    ChildResult run = run_child(row.c.program, folder.path,
+                                {.args = row.c.args, .input = row.input, .env = shim_env(row.settings + ";log=" + log),
+                                 .timeout = std::chrono::seconds(20)});
+    const std::string log_text = read_file(log).value_or("");
+    std::remove(log.c_str());
+    EXPECT_NE(log_text.find("inject "), std::string::npos) << "not injected\n" << log_text;
+    EXPECT_FALSE(run.timed_out) << "still running after 20 s: it loops\n" << escaped(run.output);
+    EXPECT_TRUE(run.exited && run.status == row.status) << describe(run) << "\n" << escaped(run.output);
+    EXPECT_NE(run.output.find(row.output), std::string::npos) << escaped(run.output);
+    EXPECT_EQ(read_file(folder.file(row.c.replaced)), row.saved ? row.c.new_content : row.c.old_content);
+    std::vector<std::string> names = row.c.kept_files;
+    names.push_back(row.c.replaced);
+    EXPECT_EQ(unexpected_entries(folder.path, names), "");
+  }
+}
+
 // Standard output that cannot be written: the run ends with a run-time
 // error, not with a signal, and no file is touched.
 struct BrokenOutput {

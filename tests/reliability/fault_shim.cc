@@ -15,6 +15,10 @@
 //   errno=E     the error it fails with; errno=0 with op=write writes only
 //               half of the bytes (a short write) and succeeds, with op=read
 //               reads only half of the bytes asked for (a short read)
+//   zero=once   the chosen call, instead of failing, returns 0 with errno
+//               set to E, as a call finds errno after an earlier one failed:
+//               a write that takes nothing, a read at the file's end;
+//   zero=always the same for that call and every later one of op
 //   log=PATH    every call on the files appends "OP N" (its number), and
 //               the failed one "inject OP N E"; reads append
 //               "read OFFSET LENGTH"
@@ -27,6 +31,8 @@
 //               wait that a signal interrupts: a caller that makes the call
 //               again waits again
 //   stop=OP     the Nth call (stop_nth=N, 1 when not set) of op on the files
+//               (OP may be poll too: a poll without a time limit on a set
+//               that holds one of the files, the wait for a key)
 //               logs "stop OP N" and waits, before it is carried out, until
 //               the file go=PATH exists; the test may kill the program there
 //               or let it go on by creating that file
@@ -38,6 +44,7 @@
 #undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -59,8 +66,10 @@ int openat64(int dir, const char* path, int flags, ...);
 
 namespace {
 
-enum Op { op_none, op_write, op_fsync, op_close, op_rename, op_read, op_flock, op_open, op_count };
-const char* const op_names[op_count] = {"none", "write", "fsync", "close", "rename", "read", "flock", "open"};
+enum Zero { zero_none, zero_once, zero_always };
+
+enum Op { op_none, op_write, op_fsync, op_close, op_rename, op_read, op_flock, op_open, op_poll, op_count };
+const char* const op_names[op_count] = {"none", "write", "fsync", "close", "rename", "read", "flock", "open", "poll"};
 
 struct Settings {
   bool active = false;
@@ -71,6 +80,7 @@ struct Settings {
   int error = 0;
   char log[1024] = {};
   bool hold = false;
+  Zero zero = zero_none;
   Op stop = op_none;
   long stop_nth = 1;
   Op interrupt = op_none;
@@ -90,6 +100,7 @@ using renameat2_fn = int (*)(int, const char*, int, const char*, unsigned);
 using read_fn = ssize_t (*)(int, void*, size_t);
 using pread_fn = ssize_t (*)(int, void*, size_t, off_t);
 using flock_fn = int (*)(int, int);
+using poll_fn = int (*)(pollfd*, nfds_t, int);
 
 template <typename F>
 F next(const char* name) {
@@ -126,6 +137,8 @@ void parse_settings() {
       if (key_len == 3 && std::strncmp(text, "nth", 3) == 0) settings.nth = std::atol(number);
       if (key_len == 5 && std::strncmp(text, "errno", 5) == 0) settings.error = std::atoi(number);
       if (key_len == 4 && std::strncmp(text, "hold", 4) == 0) settings.hold = std::atoi(number) != 0;
+      if (key_len == 4 && std::strncmp(text, "zero", 4) == 0)
+        settings.zero = std::strcmp(number, "always") == 0 ? zero_always : std::strcmp(number, "once") == 0 ? zero_once : zero_none;
       if (key_len == 3 && std::strncmp(text, "log", 3) == 0) copy_value(settings.log, sizeof settings.log, value, value_len);
       if (key_len == 8 && std::strncmp(text, "stop_nth", 8) == 0) settings.stop_nth = std::atol(number);
       if (key_len == 2 && std::strncmp(text, "go", 2) == 0) copy_value(settings.go, sizeof settings.go, value, value_len);
@@ -228,12 +241,17 @@ void stop_if_chosen(Op op, long n) {
   errno = saved;
 }
 
+// Whether call n of the chosen op is to fail: the nth, or with
+// zero=always every one from the nth on. Only the nth is logged.
+bool chosen(long n) { return settings.zero == zero_always ? n >= settings.nth : n == settings.nth; }
+
 // Counts a call of op on a matching file; true when this one is to fail.
 bool count_call(Op op) {
   long n = ++calls[op];
   log_line(op_names[op], n, 0, 0, 1);
   stop_if_chosen(op, n);
-  if (settings.op != op || n != settings.nth) return false;
+  if (settings.op != op || !chosen(n)) return false;
+  if (n != settings.nth) return true;
   std::size_t at = 0;
   char first[32];
   append_text(first, at, "inject ");
@@ -247,14 +265,26 @@ bool count_call(Op op) {
 // true when this one is to fail (it logs "inject read N E"). A short read
 // chosen instead halves len.
 bool read_fails(size_t& len) {
-  if (settings.op != op_read || ++calls[op_read] != settings.nth) return false;
-  log_line("inject read", calls[op_read], settings.error, 0, 2);
+  if (settings.op != op_read || !chosen(++calls[op_read])) return false;
+  if (calls[op_read] == settings.nth) log_line("inject read", calls[op_read], settings.error, 0, 2);
   if (settings.error == 0) {
     if (len > 1) len /= 2;
     return false;
   }
   errno = settings.error;
   return true;
+}
+
+// What a read chosen to fail returns: -1, or 0 with zero=.
+ssize_t failed_read() { return settings.zero != zero_none ? 0 : -1; }
+
+// Where the file's offset stands, for the log; errno stays as it was (a
+// pipe has no offset), as the program's next check may look at it.
+long long offset_of(int fd) {
+  int saved = errno;
+  long long at = lseek(fd, 0, SEEK_CUR);
+  errno = saved;
+  return at;
 }
 
 // With interrupt=OP, a call of op on the files waits until a signal has
@@ -322,9 +352,22 @@ ssize_t write(int fd, const void* data, size_t len) {
   if (fd_matches(fd) && count_call(op_write)) {
     if (settings.error == 0) return real_write()(fd, data, len / 2);
     errno = settings.error;
-    return -1;
+    return settings.zero != zero_none ? 0 : -1;
   }
   return real_write()(fd, data, len);
+}
+
+// Only counted, logged and stopped; never made to fail.
+int poll(pollfd* fds, nfds_t count, int timeout) {
+  static poll_fn real = next<poll_fn>("poll");
+  bool matches = false;
+  for (nfds_t i = 0; i < count && timeout < 0; ++i) matches = matches || fd_matches(fds[i].fd);
+  if (matches) {
+    const int saved = errno;
+    count_call(op_poll);
+    errno = saved;
+  }
+  return real(fds, count, timeout);
 }
 
 int flock(int fd, int operation) {
@@ -395,9 +438,10 @@ int renameat2(int old_dir, const char* old_path, int new_dir, const char* new_pa
 ssize_t read(int fd, void* data, size_t len) {
   static read_fn real = next<read_fn>("read");
   if (fd_matches(fd)) {
-    log_line("read", lseek(fd, 0, SEEK_CUR), static_cast<long long>(len), 0, 2);
+    log_line("read", offset_of(fd), static_cast<long long>(len), 0, 2);
     hold_first_read();
-    if (interrupted(op_read) || read_fails(len)) return -1;
+    if (interrupted(op_read)) return -1;
+    if (read_fails(len)) return failed_read();
   }
   return real(fd, data, len);
 }
@@ -407,7 +451,8 @@ ssize_t pread(int fd, void* data, size_t len, off_t offset) {
   if (fd_matches(fd)) {
     log_line("read", offset, static_cast<long long>(len), 0, 2);
     hold_first_read();
-    if (interrupted(op_read) || read_fails(len)) return -1;
+    if (interrupted(op_read)) return -1;
+    if (read_fails(len)) return failed_read();
   }
   return real(fd, data, len, offset);
 }
@@ -417,7 +462,8 @@ ssize_t pread64(int fd, void* data, size_t len, off_t offset) {
   if (fd_matches(fd)) {
     log_line("read", offset, static_cast<long long>(len), 0, 2);
     hold_first_read();
-    if (interrupted(op_read) || read_fails(len)) return -1;
+    if (interrupted(op_read)) return -1;
+    if (read_fails(len)) return failed_read();
   }
   return real(fd, data, len, offset);
 }

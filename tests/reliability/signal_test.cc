@@ -12,6 +12,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/menu_screens.h"
+#include "tests/support/screen_match.h"
 
 #include "tests/support/player_records.h"
 #include "reliability_support.h"
@@ -113,6 +118,84 @@ TEST(SignalIgnoredAtStart, StaysIgnored) {
   ASSERT_TRUE(s.send_signal(SIGTERM));
   std::optional<pty_test::ExitStatus> end = s.wait_exit();
   ASSERT_TRUE(end.has_value()) << s.screen_dump();
+  EXPECT_TRUE(end->signalled && end->signal == SIGTERM) << "signalled " << end->signalled << " code " << end->code;
+  EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), old_file);
+}
+
+// Whether sig waits to be handled by process pid (its own or its process's
+// pending signals in /proc/PID/status).
+bool signal_pending(pid_t pid, int sig) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  const unsigned long long bit = 1ULL << (sig - 1);
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:"))
+      if ((std::stoull(line.substr(7), nullptr, 16) & bit) != 0) return true;
+  return false;
+}
+
+// The terminal writes in the shim's log ("write N" lines).
+int writes_in(const std::string& log) {
+  int n = 0;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) n += line.starts_with("write ") ? 1 : 0;
+  return n;
+}
+
+// A window resized while setup writes the main menu's frame, after it last
+// looked for a resize: the signal wakes the wait for a key that follows, and
+// the menu is drawn anew at the new size at once, without a key. The fault
+// shim holds that write until the signal has been handled.
+TEST(Resize, WhileAFrameIsWrittenIsDrawnWithoutAKey) {
+  Folder folder, aside;
+  write_file(folder.file("CONFIG10.VZ"), config_file_of(sample_record()));
+  const std::string log = aside.file("log"), go = aside.file("go");
+  // In a 30x6 window, as the main menu waits for its key.
+  const auto small_window = [&](const std::string& shim) {
+    pty_test::Options o = setup_options(folder, shim_env(shim + ";log=" + log));
+    o.columns = 30;
+    o.rows = 6;
+    return o;
+  };
+  int writes = 0;
+  {
+    Session s(small_window("fd=1"));
+    ASSERT_TRUE(wait_idle(s) && s.send(" ") && wait_idle(s)) << s.screen_dump();
+    writes = writes_in(read_file(log).value_or(""));
+  }
+  ASSERT_GE(writes, 2) << "the title and the main menu";
+  std::remove(log.c_str());
+  Session s(small_window("fd=1;stop=write;stop_nth=" + std::to_string(writes) + ";go=" + go));
+  ASSERT_TRUE(wait_idle(s) && s.send(" ")) << s.screen_dump();
+  const std::string held = "stop write " + std::to_string(writes) + "\n";
+  ASSERT_TRUE(s.wait_until([&] { return read_file(log).value_or("").find(held) != std::string::npos; }))
+      << "the main menu's write was never held";
+  ASSERT_TRUE(s.resize(80, 25));
+  ASSERT_TRUE(s.wait_until([&] { return !signal_pending(s.pid(), SIGWINCH); })) << "SIGWINCH never handled";
+  write_file(go, "");
+  const console::Screen menu = render_check::model_of(menu_screens::main_menu(), render_check::PieceText::utf8);
+  const bool drawn = s.wait_until([&] { return render_check::screen_mismatch(s.view(), menu).empty(); },
+                                  pty_test::Millis(1000));
+  EXPECT_TRUE(drawn) << render_check::screen_mismatch(s.view(), menu) << "\n" << s.screen_dump();
+  EXPECT_TRUE(s.running());
+}
+
+// A signal that ends the run, come after setup last looked for one and
+// before it waits for a key: the wait ends at once all the same, and the
+// run ends by the signal. The fault shim holds setup just before that wait
+// (its first, at the title) until the signal has been handled.
+TEST(EndingSignal, JustBeforeTheWaitForAKeyEndsTheRunAtOnce) {
+  Folder folder, aside;
+  const std::string old_file = config_file_of(sample_record());
+  write_file(folder.file("CONFIG10.VZ"), old_file);
+  const std::string log = aside.file("log"), go = aside.file("go");
+  Session s(setup_options(folder, shim_env("fd=0;stop=poll;go=" + go + ";log=" + log)));
+  ASSERT_TRUE(s.wait_until([&] { return read_file(log).value_or("").find("stop poll 1\n") != std::string::npos; }))
+      << "the wait for a key was never held";
+  ASSERT_TRUE(s.send_signal(SIGTERM));
+  ASSERT_TRUE(s.wait_until([&] { return !signal_pending(s.pid(), SIGTERM); })) << "SIGTERM never handled";
+  write_file(go, "");
+  const std::optional<pty_test::ExitStatus> end = s.wait_exit(pty_test::Millis(2000));
+  ASSERT_TRUE(end.has_value()) << "setup still waits for a key 2 s after SIGTERM\n" << s.screen_dump();
   EXPECT_TRUE(end->signalled && end->signal == SIGTERM) << "signalled " << end->signalled << " code " << end->code;
   EXPECT_EQ(read_file(folder.file("CONFIG10.VZ")), old_file);
 }
