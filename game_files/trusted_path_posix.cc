@@ -69,6 +69,19 @@ int check_link(int folder, const struct stat& link) {
   return hard_links_protected() ? 0 : hard_links_unprotected;
 }
 
+// A folder on the way is only as safe as the folder holding it: anyone
+// who may write that one may rename another folder of theirs to its name;
+// in a sticky one, only where the name is theirs. folder is the status of
+// the folder to enter. Returns 0 or why it may not be entered.
+int check_folder(int holder_fd, const struct stat& folder) {
+  struct stat holder{};
+  if (fstat(holder_fd, &holder) != 0) return errno;
+  if (!writable_by_others(holder)) return 0;
+  const bool kept_by_sticky =
+      (holder.st_mode & S_ISVTX) != 0 && (trusted_owner(folder.st_uid) || folder.st_uid == holder.st_uid);
+  return kept_by_sticky ? 0 : folder_in_open_folder;
+}
+
 // The parts of a path, without empty ones and ".".
 std::vector<std::string> parts_of(std::string_view path) {
   std::vector<std::string> parts;
@@ -125,7 +138,8 @@ int find_place(const std::string& path, Place& place) {
     } else if (!S_ISDIR(st.st_mode)) {
       err = ENOTDIR;
     } else {
-      std::swap(dir, fd);  // on into the folder
+      err = check_folder(dir, st);
+      if (err == 0) std::swap(dir, fd);  // on into the folder
     }
     if (fd >= 0) ::close(fd);
   }
