@@ -2,13 +2,15 @@
 
 #include <array>
 #include <charconv>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "bulletin/board_codes.h"
 #include "bulletin/colour_bulletin.h"
 #include "bulletin/web_page.h"
 #include "console/console.h"
-#include "console/pc_keys.h"
+#include "console/keys/pc_keys.h"
 #include "game_files/game_file.h"
 #include "game_files/game_file_names.h"
 
@@ -21,6 +23,12 @@ constexpr std::string_view dots = " .......................";  // a blank and 23
 constexpr std::string_view underline_text = "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~";
 constexpr std::string_view blank_line = " ";
 constexpr std::int16_t name_cell_width = 30;
+// The head (the page break, a blank line, the title and its rule), then
+// each category's section (a blank line, its title, its rule and the top
+// ten).
+constexpr std::size_t head_line_count = 4;
+constexpr std::size_t section_line_count = 3 + top_count;
+static_assert(head_line_count + category_count * section_line_count == bulletin_line_count);
 
 // Appends text to the line as the given part; a part that begins where the
 // previous one does takes its place.
@@ -70,30 +78,44 @@ std::size_t add_section(BulletinLines& lines, std::size_t at, int category, cons
   return at;
 }
 
+PlainStretches plain_stretches(const BulletinLines& lines) {
+  const std::span<const BulletinLine> all(lines);
+  PlainStretches stretches;
+  stretches[0] = plain_text(all.first(head_line_count));
+  for (std::size_t c = 1; c <= category_count; ++c)
+    stretches[c] = plain_text(all.subspan(head_line_count + (c - 1) * section_line_count, section_line_count));
+  return stretches;
+}
+
 void show_category(int category) {
   console::write_number(category);
   console::write_text(" ");
 }
 
-// Replaces the file of that name with the bytes text() gives, called once
-// the replacement is begun. A failure ends the run with its reason and
-// `kept` after it.
-void replace_bulletin(const char* file_name, std::string_view kept, const auto& text) {
-  // A failed step or the break key ends the run before commit: the
-  // replacement is then dropped and the old file stays as it was.
-  const std::string name = game_files::find_game_file(file_name);
-  game_files::Replacement file;
-  auto check = [&](int e) {
+// The replacement of one bulletin file. A failed step ends the run with its
+// reason and `kept` after it. A failure or the break key before commit drops
+// the replacement, and the old file stays as it was.
+class BulletinFile {
+ public:
+  BulletinFile(const char* file_name, std::string kept)
+      : name_(game_files::find_game_file(file_name)), kept_(std::move(kept)) {}
+  void begin() { check(file_.begin(name_)); }
+  void write(std::string_view bytes) { check(file_.write(bytes)); }
+  void commit() { check(file_.commit()); }
+
+ private:
+  void check(int e) {
     if (e == 0) return;
-    const game_files::Failure& failure = file.failure();
+    const game_files::Failure& failure = file_.failure();
     const bool kept_aside = !game_files::old_file_kept(failure.cause);  // no old file left to keep
-    console::run_time_error(e, game_files::failure_text(name, failure, console::error_text(failure.error),
-                                                        console::program_name(), kept_aside ? "" : kept));
-  };
-  check(file.begin(name));
-  check(file.write(text()));
-  check(file.commit());
-}
+    console::run_time_error(e, game_files::failure_text(name_, failure, console::error_text(failure.error),
+                                                        console::program_name(), kept_aside ? "" : kept_));
+  }
+
+  std::string name_;
+  std::string kept_;
+  game_files::Replacement file_;
+};
 
 // The names of the files a run has written so far, VZBG10.TXT first.
 struct WrittenFiles {
@@ -113,9 +135,12 @@ std::string written_text(const WrittenFiles& written) {
 
 // Replaces another form of the bulletin after those written, saying so
 // first; a failure names what is written and what is kept.
-void write_other_form(WrittenFiles& written, const char* file_name, const char* what, const auto& text) {
+void write_other_form(WrittenFiles& written, const char* file_name, const char* what, std::string_view text) {
   console::write_line(std::string("Creating ") + file_name);
-  replace_bulletin(file_name, written_text(written) + ", the old " + what + " is kept", text);
+  BulletinFile file(file_name, written_text(written) + ", the old " + what + " is kept");
+  file.begin();
+  file.write(text);
+  file.commit();
   written.names[written.count++] = file_name;
 }
 
@@ -155,11 +180,7 @@ BulletinLine place_bulletin_line(std::int16_t place, std::string_view name, std:
   return line;
 }
 
-LineText place_line(std::int16_t place, std::string_view name, std::int64_t value) {
-  return place_bulletin_line(place, name, value).text;
-}
-
-BulletinLines bulletin_lines(const PlayerTable& players, void (*on_section)(int category)) {
+BulletinLines bulletin_lines(const Rankings& rankings) {
   BulletinLines lines;
   std::size_t at = 0;
   lines[at++] = unmarked_line(page_break);
@@ -167,17 +188,12 @@ BulletinLines bulletin_lines(const PlayerTable& players, void (*on_section)(int 
   // The title in its brackets, and a rule under the title itself.
   lines[at++] = line_of(Part::title, "  -:[ " + std::string(game_files::game_title) + " ]:-");
   lines[at++] = line_of(Part::rule, std::string(6, ' ') + std::string(game_files::game_title.size(), '~'));
-  RankingTable ranking;
-  TopTen top;
-  for (int category = 1; category <= category_count; ++category) {
-    on_section(category);
-    build_ranking(players, category, ranking, top);
-    at = add_section(lines, at, category, top);
-  }
+  for (int category = 1; category <= category_count; ++category)
+    at = add_section(lines, at, category, rankings[static_cast<std::size_t>(category - 1)]);
   return lines;
 }
 
-std::string plain_text(const BulletinLines& lines) {
+std::string plain_text(std::span<const BulletinLine> lines) {
   std::string text;
   text.reserve(4096);
   for (const BulletinLine& line : lines) {
@@ -187,29 +203,37 @@ std::string plain_text(const BulletinLines& lines) {
   return text;
 }
 
-std::string bulletin_text(const PlayerTable& players, void (*on_section)(int category)) {
-  return plain_text(bulletin_lines(players, on_section));
+BulletinTexts bulletin_texts(const BulletinLines& lines, Bulletins bulletins) {
+  const BulletinLines shown = without_board_codes(lines);
+  BulletinTexts texts;
+  texts.plain = plain_stretches(lines);
+  if (bulletins.for_terminals) {
+    texts.plain_copy = plain_text(shown);
+    texts.colour = colour_text(shown);
+  }
+  if (bulletins.web_page) texts.web_page = web_page(shown);
+  return texts;
 }
 
-void write_bulletin(const PlayerTable& players, Bulletins bulletins) {
-  // The lines are made once the plain bulletin's replacement is begun, so a
-  // bulletin that cannot be replaced shows no category number.
-  BulletinLines lines;
-  replace_bulletin(game_files::bulletin_file_name, ": the old bulletin is kept", [&] {
-    lines = bulletin_lines(players, show_category);
-    return plain_text(lines);
-  });
+void write_bulletin(const BulletinTexts& texts, Bulletins bulletins) {
+  // Begun before any category number shows, so a bulletin that cannot be
+  // replaced shows none.
+  BulletinFile plain(game_files::bulletin_file_name, ": the old bulletin is kept");
+  plain.begin();
+  plain.write(texts.plain[0]);
+  for (int category = 1; category <= category_count; ++category) {
+    show_category(category);
+    plain.write(texts.plain[static_cast<std::size_t>(category)]);
+  }
+  plain.commit();
   if (!bulletins.for_terminals && !bulletins.web_page) return;
   console::write_line();
-  const BulletinLines shown = without_board_codes(lines);
   WrittenFiles written;
   if (bulletins.for_terminals) {
-    write_other_form(written, game_files::plain_copy_file_name, "plain copy", [&] { return plain_text(shown); });
-    write_other_form(written, game_files::colour_bulletin_file_name, "colour bulletin",
-                     [&] { return colour_text(shown); });
+    write_other_form(written, game_files::plain_copy_file_name, "plain copy", texts.plain_copy);
+    write_other_form(written, game_files::colour_bulletin_file_name, "colour bulletin", texts.colour);
   }
-  if (bulletins.web_page)
-    write_other_form(written, game_files::web_page_file_name, "web page", [&] { return web_page(shown); });
+  if (bulletins.web_page) write_other_form(written, game_files::web_page_file_name, "web page", texts.web_page);
 }
 
 }  // namespace bulletin

@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "bulletin/bulletin_lines.h"
-#include "console/pc_colours.h"
+#include "console/drawing/pc_colours.h"
 
 namespace bulletin {
 

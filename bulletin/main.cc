@@ -4,9 +4,8 @@
 // VZBG10.HTM. "--help" and "--version" only print.
 #include "bulletin/exit_statuses.h"
 #include "bulletin/run_bulletin.h"
-#include "console/command_line.h"
+#include "console/frame/command_line.h"
 #include "console/console.h"
-#include "console/terminal.h"
 
 namespace {
 
@@ -27,12 +26,12 @@ std::string usage(const std::string& name) {
          "  --html  also write VZBG10.HTM, the bulletin as a page for the board's\n"
          "          web site, last\n"
          "\n" +
-         console::exit_status_text(bulletin::exit_statuses, console::terminal::on_windows()) +
+         console::exit_status_text(bulletin::exit_statuses, console::on_windows()) +
          "When VZBG10.ASC, VZBG10.ANS or VZBG10.HTM fails, the files before it are\n"
          "already the new ones, and it and those after it the old ones; the status\n"
          "is that of the failure.\n"
          "\n" +
-         console::manual_text("bulletin", console::terminal::on_windows());
+         console::manual_text("bulletin", console::on_windows());
 }
 
 }  // namespace

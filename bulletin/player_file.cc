@@ -61,12 +61,13 @@ int whole_records(game_files::InputFile& file, int failed_at) {
 
 }  // namespace
 
-bool read_players(PlayerTable& players) {
+std::optional<PlayerTable> read_players() {
   const std::string name = game_files::find_game_file(game_files::player_file_name);
   game_files::InputFile file;
   const int opened = file.open(name);
-  if (opened == game_files::no_regular_file) return false;
+  if (opened == game_files::no_regular_file) return std::nullopt;
   if (opened != 0) file_failed(name, file.failure());
+  PlayerTable players;
   unsigned char buffer[record_size];
   for (int i = 1; i <= player_count; ++i) {
     const std::uint64_t offset = static_cast<std::uint64_t>(i) * record_size;
@@ -79,7 +80,7 @@ bool read_players(PlayerTable& players) {
     players[i - 1] = decode_player(Record(buffer));
   }
   if (const int e = file.close()) file_failed(name, {e});
-  return true;
+  return players;
 }
 
 }  // namespace bulletin

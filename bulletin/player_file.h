@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "bulletin/short_string.h"
@@ -48,9 +49,9 @@ using PlayerTable = std::array<PlayerStats, player_count>;
 // cut to its first 20 characters.
 PlayerStats decode_player(std::span<const unsigned char, record_size> record);
 
-// Fills every row of the table from records 1 to 199 of USERFILE.VZ. False
-// when the file cannot be opened for reading (the table is then untouched);
-// a record that cannot be read whole ends the program with run-time error 100.
-bool read_players(PlayerTable& players);
+// The table of records 1 to 199 of USERFILE.VZ. None when the file cannot
+// be opened for reading; a record that cannot be read whole ends the program
+// with run-time error 100.
+std::optional<PlayerTable> read_players();
 
 }  // namespace bulletin

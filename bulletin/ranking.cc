@@ -66,4 +66,12 @@ void build_ranking(const PlayerTable& players, int category, RankingTable& ranki
   }
 }
 
+Rankings rank_players(const PlayerTable& players) {
+  Rankings rankings;
+  RankingTable ranking;
+  for (int category = 1; category <= category_count; ++category)
+    build_ranking(players, category, ranking, rankings[static_cast<std::size_t>(category - 1)]);
+  return rankings;
+}
+
 }  // namespace bulletin

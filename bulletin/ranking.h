@@ -45,4 +45,10 @@ void sort_descending(std::span<RankEntry> table, std::int16_t n);
 // category and copies its first ten rows into the top ten.
 void build_ranking(const PlayerTable& players, int category, RankingTable& ranking, TopTen& top);
 
+// The top ten of each category: rankings[category - 1].
+using Rankings = std::array<TopTen, category_count>;
+
+// The players ranked in every category 1 to 5.
+Rankings rank_players(const PlayerTable& players);
+
 }  // namespace bulletin

@@ -1,9 +1,11 @@
 #include "bulletin/run_bulletin.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "bulletin/player_file.h"
+#include "bulletin/ranking.h"
 #include "console/console.h"
 #include "game_files/game_file_names.h"
 
@@ -17,16 +19,18 @@ Bulletins bulletins_of(std::uint32_t chosen) {
 }
 
 void run_bulletin(Bulletins bulletins) {
-  // Filled once, read for every category until the program ends.
-  static PlayerTable players;
   console::clear_screen();
   console::write_line(std::string("Reading ") + player_file_name);
-  if (!read_players(players)) {
+  const std::optional<PlayerTable> players = read_players();
+  if (!players) {
     console::write_line(std::string("Can't find ") + player_file_name + "!");
     return;
   }
   console::write_line(std::string("Creating ") + bulletin_file_name);
-  write_bulletin(players, bulletins);
+  const Rankings rankings = rank_players(*players);
+  const BulletinLines lines = bulletin_lines(rankings);
+  const BulletinTexts texts = bulletin_texts(lines, bulletins);
+  write_bulletin(texts, bulletins);
 }
 
 }  // namespace bulletin

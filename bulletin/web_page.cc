@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "bulletin/colour_bulletin.h"
-#include "console/cp437.h"
-#include "console/pc_keys.h"
+#include "console/text/cp437.h"
+#include "console/keys/pc_keys.h"
 #include "game_files/game_file_names.h"
 
 namespace bulletin {

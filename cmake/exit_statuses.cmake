@@ -1,12 +1,28 @@
 # A program's exit statuses, read from its table (PROGRAM/exit_statuses.h,
-# the form console/exit_status.h gives) for the texts that list them:
+# the form console/frame/exit_status.h gives) for the texts that list them:
 #   tools_exit_statuses(HEADER SYSTEM FORMAT OUT_VAR)
 # SYSTEM is posix or windows (which column); FORMAT is man (a manual page's
-# .TP entries, lines within 80 bytes) or text (plain lines for the Windows
-# ZIP: the status, as the Task Scheduler shows it, the meaning). Each
-# meaning starts with a capital and ends with a full stop there. A cause
-# marked for one system (<posix:text>, <windows:text>) is kept, unmarked,
-# for that system and left out for the other.
+# .TP entries, lines within 80 bytes), text (plain lines for the Windows
+# ZIP: the status, as the Task Scheduler shows it, the meaning) or usage
+# (the lines of the usage's "Exit status:" section, as the program writes
+# them). Each meaning starts with a capital and ends with a full stop in
+# man and text. A cause marked for one system (<posix:text>,
+# <windows:text>) is kept, unmarked, for that system and left out for the
+# other. The widths are those of console/frame/exit_status.h.
+
+# The table of widths, read once.
+set(_tools_widths_header ${CMAKE_CURRENT_LIST_DIR}/../console/frame/exit_status.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_tools_widths_header})
+file(READ ${_tools_widths_header} _tools_widths)
+foreach(width status_text_width usage_status_indent zip_status_indent)
+  if(NOT _tools_widths MATCHES "inline constexpr std::size_t ${width} = ([0-9]+);")
+    message(FATAL_ERROR "console/frame/exit_status.h: no ${width}")
+  endif()
+  set(_tools_${width} ${CMAKE_MATCH_1})
+endforeach()
+string(REPEAT " " ${_tools_usage_status_indent} _tools_usage_indent)
+string(REPEAT " " ${_tools_zip_status_indent} _tools_zip_indent)
+
 function(tools_exit_statuses header system format out_var)
   file(READ ${header} source)
   string(REGEX MATCHALL "\\{\"[^\"]*\", \"[^\"]*\",[ \n]*(\"[^\"]*\"[ \n]*)+\\}" rows "${source}")
@@ -27,6 +43,12 @@ function(tools_exit_statuses header system format out_var)
     if(status STREQUAL "")
       continue()
     endif()
+    if(format STREQUAL "usage")
+      string(SUBSTRING "  ${status}${_tools_usage_indent}" 0 ${_tools_usage_status_indent} head)
+      _tools_wrapped("${meaning}" "${head}" "${_tools_usage_indent}" meaning)
+      string(APPEND out "${meaning}")
+      continue()
+    endif()
     string(SUBSTRING "${meaning}" 0 1 first)
     string(SUBSTRING "${meaning}" 1 -1 rest)
     string(TOUPPER "${first}" first)
@@ -45,9 +67,9 @@ function(tools_exit_statuses header system format out_var)
         string(SUBSTRING "${head}      " 0 7 head)
         string(APPEND head "${hex}")
       endif()
-      string(APPEND head "        ")
-      string(SUBSTRING "${head}" 0 14 head)
-      _tools_wrapped("${meaning}" "${head}" "              " meaning)
+      string(APPEND head "${_tools_zip_indent}")
+      string(SUBSTRING "${head}" 0 ${_tools_zip_status_indent} head)
+      _tools_wrapped("${meaning}" "${head}" "${_tools_zip_indent}" meaning)
       string(APPEND out "${meaning}")
     endif()
   endforeach()
@@ -56,7 +78,7 @@ function(tools_exit_statuses header system format out_var)
 endfunction()
 
 # A meaning as system gives it: the other system's causes left out, the
-# marks of its own taken away (console/exit_status.h says the form).
+# marks of its own taken away (console/frame/exit_status.h says the form).
 function(_tools_meaning_on meaning system out_var)
   set(other windows)
   if(system MATCHES "^windows$")
@@ -67,8 +89,8 @@ function(_tools_meaning_on meaning system out_var)
   set(${out_var} "${meaning}" PARENT_SCOPE)
 endfunction()
 
-# The words of text in lines of at most 79 bytes, the first starting with
-# head, the others with indent, each ended by a line end.
+# The words of text in lines of at most status_text_width bytes, the first
+# starting with head, the others with indent, each ended by a line end.
 function(_tools_wrapped text head indent out_var)
   string(REPLACE " " ";" words "${text}")
   set(out "")
@@ -79,7 +101,7 @@ function(_tools_wrapped text head indent out_var)
     if(empty)
       set(line "${line}${word}")
       set(empty FALSE)
-    elseif(n GREATER 79)
+    elseif(n GREATER _tools_status_text_width)
       string(APPEND out "${line}\n")
       set(line "${indent}${word}")
     else()

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/pc_colours.h"
-#include "console/screen.h"
+#include "console/drawing/pc_colours.h"
+#include "console/drawing/screen.h"
 
 namespace console {
 
@@ -42,6 +42,9 @@ int run(const std::function<void()>& program, KeyInput keys = KeyInput::read,
 // (argv[0]), for the lines it writes on standard error.
 void set_program_name(std::string_view command);
 const std::string& program_name();
+
+// True on Windows: the usage then gives Windows's statuses and texts.
+bool on_windows();
 
 // Ends the run with the given exit status (unwinds to main).
 [[noreturn]] void end_program(int status);
@@ -95,10 +98,5 @@ const Screen& screen();
 // and colour, as when a question drawn over it is answered; the terminal
 // shows it at the next wait. Plain output only ends its line.
 void restore_screen(const Screen& saved);
-
-// Tests: called with the screen model at every read_key, before the key is
-// taken, so a test can see each screen the program waits on.
-using KeyWaitObserver = void (*)(const Screen&);
-void set_key_wait_observer(KeyWaitObserver observer);
 
 }  // namespace console

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/key_decoder.h"
+#include "console/keys/key_decoder.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -37,7 +37,7 @@
 #include "bulletin/ranking.h"
 #include "bulletin/run_bulletin.h"
 #include "bulletin/web_page.h"
-#include "console/cp437.h"
+#include "console/text/cp437.h"
 #include "console/console.h"
 #include "fuzz/fuzz_support.h"
 
@@ -322,12 +322,6 @@ void check_web_page(std::string_view page, std::string_view copy) {
   if (text != expected) fuzz::fail("the web page's text differs from the plain copy's");
 }
 
-int sections_seen = 0;
-void count_section(int category) {
-  if (category != sections_seen + 1) fuzz::fail("section %d begun after section %d", category, sections_seen);
-  sections_seen = category;
-}
-
 // Records 1 to 199 from bytes, repeating them when there are too few.
 PlayerTable table_from(const std::uint8_t* data, std::size_t size, std::size_t first_byte, bool repeat) {
   PlayerTable players;
@@ -345,9 +339,7 @@ PlayerTable table_from(const std::uint8_t* data, std::size_t size, std::size_t f
 
 void check_in_memory(const std::uint8_t* data, std::size_t size) {
   const PlayerTable players = table_from(data, size, 0, true);
-  sections_seen = 0;
-  const bulletin::BulletinLines lines = bulletin::bulletin_lines(players, count_section);
-  if (sections_seen != 5) fuzz::fail("only %d sections were begun", sections_seen);
+  const bulletin::BulletinLines lines = bulletin::bulletin_lines(bulletin::rank_players(players));
   const std::string text = bulletin::plain_text(lines);
   check_bulletin(text, players);
   const bulletin::BulletinLines shown = bulletin::without_board_codes(lines);
@@ -380,7 +372,7 @@ void check_through_files(const std::uint8_t* data, std::size_t size) {
   if (fuzz::file_names() != expected_names) fuzz::fail("the run left other files than USERFILE.VZ and the bulletins asked for");
   const PlayerTable players = table_from(data, size, record_size, false);
   check_bulletin(*written, players);
-  const bulletin::BulletinLines lines = bulletin::bulletin_lines(players, [](int) {});
+  const bulletin::BulletinLines lines = bulletin::bulletin_lines(bulletin::rank_players(players));
   if (*written != bulletin::plain_text(lines))
     fuzz::fail("VZBG10.TXT differs from the bulletin text of records 1 to 199");
   const bulletin::BulletinLines shown = bulletin::without_board_codes(lines);

@@ -36,6 +36,7 @@ using win32::share_all;
 using win32::system_calls;
 using win32::with_retries;
 
+// NOLINTNEXTLINE(performance-no-int-to-ptr): the portable header keeps the handle as an integer
 HANDLE handle_of(Handle h) { return reinterpret_cast<HANDLE>(h); }
 Handle to_handle(HANDLE h) { return reinterpret_cast<Handle>(h); }
 
@@ -191,6 +192,7 @@ int InputFile::open(const std::string& path, For) {
   return 0;
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): a read of the file it owns, as next_byte is
 int InputFile::read_at(std::uint64_t offset, unsigned char* buffer, std::size_t len) {
   std::size_t got = 0;
   while (got < len) {

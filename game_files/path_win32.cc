@@ -66,26 +66,42 @@ std::wstring folder_of(const std::wstring& path) {
   return sep == std::wstring::npos ? std::wstring() : path.substr(0, sep + 1);
 }
 
+namespace {
+
+bool is_sep(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// The end of count more parts of path from `from` on, with their separator;
+// npos when there are fewer or one is empty.
+std::size_t past_parts(const std::wstring& path, std::size_t from, int count) {
+  for (int i = 0; i < count; ++i) {
+    std::size_t sep = path.find_first_of(L"\\/", from);
+    if (sep == std::wstring::npos || sep == from) return std::wstring::npos;
+    from = sep + 1;
+  }
+  return from;
+}
+
+// Whether a drive ("C:\\") begins at i.
+bool drive_at(const std::wstring& path, std::size_t i) {
+  return path.size() >= i + 3 && std::iswalpha(path[i]) && path[i + 1] == L':' && is_sep(path[i + 2]);
+}
+
+// The length of path's root, or npos for no path the walk takes.
+std::size_t root_length(const std::wstring& path) {
+  if (path.starts_with(L"\\\\?\\UNC\\")) return past_parts(path, 8, 2);
+  if (path.starts_with(L"\\\\?\\")) {
+    if (drive_at(path, 4)) return 7;
+    return path.compare(4, 7, L"Volume{") == 0 ? past_parts(path, 4, 1) : std::wstring::npos;
+  }
+  if (path.starts_with(L"\\\\.\\")) return std::wstring::npos;
+  if (path.size() > 2 && is_sep(path[0]) && is_sep(path[1])) return past_parts(path, 2, 2);
+  return drive_at(path, 0) ? 3 : std::wstring::npos;
+}
+
+}  // namespace
+
 bool split_path(const std::wstring& path, std::wstring& root, std::vector<std::wstring>& parts) {
-  auto is_sep = [](wchar_t c) { return c == L'\\' || c == L'/'; };
-  std::size_t at = 0;
-  auto past_parts = [&](std::size_t from, int count) {  // the end of count more parts, with their separator
-    for (int i = 0; i < count; ++i) {
-      std::size_t sep = path.find_first_of(L"\\/", from);
-      if (sep == std::wstring::npos || sep == from) return std::wstring::npos;
-      from = sep + 1;
-    }
-    return from;
-  };
-  auto drive_at = [&](std::size_t i) {
-    return path.size() >= i + 3 && std::iswalpha(path[i]) && path[i + 1] == L':' && is_sep(path[i + 2]);
-  };
-  if (path.starts_with(L"\\\\?\\UNC\\")) at = past_parts(8, 2);
-  else if (path.starts_with(L"\\\\?\\")) at = drive_at(4) ? 7 : path.compare(4, 7, L"Volume{") == 0 ? past_parts(4, 1)
-                                                                                                   : std::wstring::npos;
-  else if (path.starts_with(L"\\\\.\\")) at = std::wstring::npos;
-  else if (path.size() > 2 && is_sep(path[0]) && is_sep(path[1])) at = past_parts(2, 2);
-  else at = drive_at(0) ? 3 : std::wstring::npos;
+  std::size_t at = root_length(path);
   if (at == std::wstring::npos) return false;
   root = path.substr(0, at);
   parts.clear();

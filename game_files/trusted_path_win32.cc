@@ -73,6 +73,55 @@ int link_target(const unsigned char* data, std::size_t size, const std::wstring&
 // on reparsing does.
 constexpr int max_links = 63;
 
+// Whether the open link and its folder (done) are owned and open as a link
+// to follow may be; when not, cause says which of them is not.
+bool link_trusted(HANDLE link, const std::wstring& done, Cause& cause) {
+  HANDLE folder = open_itself(done, READ_CONTROL);
+  const Trust link_trust = trust_of(link, link_changing_rights);
+  const bool link_ok = link_trust == Trust::trusted;
+  const bool folder_ok = folder != INVALID_HANDLE_VALUE && trust_of(folder, folder_changing_rights) == Trust::trusted;
+  if (folder != INVALID_HANDLE_VALUE) CloseHandle(folder);
+  if (link_ok && folder_ok) return true;
+  cause = link_trust == Trust::other_owner      ? Cause::link_of_other_user
+          : link_trust == Trust::open_to_others ? Cause::link_open_to_others
+                                                : Cause::link_in_open_folder;
+  return false;
+}
+
+// Where the open link at here leads (link_target), or 0 with nowhere set
+// when the system shows it leads to nothing.
+int target_of(HANDLE link, const std::wstring& here, const std::wstring& root, const std::wstring& done,
+              std::wstring& target, bool& nowhere) {
+  std::vector<unsigned char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD n = 0;
+  if (DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(), static_cast<DWORD>(data.size()), &n,
+                      nullptr))
+    return link_target(data.data(), n, root, done, target);
+  if (GetLastError() != ERROR_NOT_A_REPARSE_POINT) return ERROR_ACCESS_DENIED;
+  // The system shows the mark of a reparse point but has no data for it
+  // (wine's Unix links): where it leads is where opening it goes.
+  HANDLE through = CreateFileW(here.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (through != INVALID_HANDLE_VALUE) {
+    target = final_path_of(through);
+    CloseHandle(through);
+  }
+  nowhere = target.empty();
+  return 0;
+}
+
+// Where the link at here, in the folder done, leads, once the link and its
+// folder are found trusted: 0 with target (or nowhere set), else the error
+// number, with cause set when trust was refused.
+int follow_link(const std::wstring& here, const std::wstring& root, const std::wstring& done, std::wstring& target,
+                bool& nowhere, Cause& cause) {
+  HANDLE link = open_itself(here, READ_CONTROL | FILE_READ_ATTRIBUTES);
+  if (link == INVALID_HANDLE_VALUE) return ERROR_ACCESS_DENIED;
+  const int err = link_trusted(link, done, cause) ? target_of(link, here, root, done, target, nowhere)
+                                                  : ERROR_ACCESS_DENIED;
+  CloseHandle(link);
+  return err;
+}
+
 }  // namespace
 
 int check_links(const std::wstring& path, bool& to_nothing, Cause& cause) {
@@ -106,45 +155,13 @@ int check_links(const std::wstring& path, bool& to_nothing, Cause& cause) {
       continue;
     }
     if (++links > max_links) return ERROR_CANT_RESOLVE_FILENAME;
-    HANDLE link = open_itself(here, READ_CONTROL | FILE_READ_ATTRIBUTES);
-    if (link == INVALID_HANDLE_VALUE) return ERROR_ACCESS_DENIED;
-    HANDLE folder = open_itself(done, READ_CONTROL);
-    const Trust link_trust = trust_of(link, link_changing_rights);
-    const bool link_ok = link_trust == Trust::trusted;
-    const bool folder_ok = folder != INVALID_HANDLE_VALUE && trust_of(folder, folder_changing_rights) == Trust::trusted;
-    if (folder != INVALID_HANDLE_VALUE) CloseHandle(folder);
-    if (!link_ok || !folder_ok)
-      cause = link_trust == Trust::other_owner      ? Cause::link_of_other_user
-              : link_trust == Trust::open_to_others ? Cause::link_open_to_others
-                                                    : Cause::link_in_open_folder;
     std::wstring target;
-    int err = link_ok && folder_ok ? 0 : ERROR_ACCESS_DENIED;
-    if (err == 0) {
-      std::vector<unsigned char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
-      DWORD n = 0;
-      if (DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(), static_cast<DWORD>(data.size()), &n,
-                          nullptr)) {
-        err = link_target(data.data(), n, root, done, target);
-      } else if (GetLastError() == ERROR_NOT_A_REPARSE_POINT) {
-        // The system shows the mark of a reparse point but has no data for
-        // it (wine's Unix links): where it leads is where opening it goes.
-        HANDLE through = CreateFileW(here.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                     nullptr);
-        if (through != INVALID_HANDLE_VALUE) {
-          target = final_path_of(through);
-          CloseHandle(through);
-        }
-        if (target.empty()) {
-          CloseHandle(link);
-          to_nothing = pending.empty() || in_target_of_name;
-          return 0;
-        }
-      } else {
-        err = ERROR_ACCESS_DENIED;
-      }
+    bool nowhere = false;
+    if (const int err = follow_link(here, root, done, target, nowhere, cause)) return err;
+    if (nowhere) {
+      to_nothing = pending.empty() || in_target_of_name;
+      return 0;
     }
-    CloseHandle(link);
-    if (err != 0) return err;
     if (pending.empty()) in_target_of_name = true;
     std::vector<std::wstring> more;
     if (!split_path(target, root, more)) return ERROR_ACCESS_DENIED;

@@ -1,8 +1,8 @@
 #include "setup/config_file.h"
 
 #include "console/console.h"
-#include "console/pc_keys.h"
-#include "console/whole_number.h"
+#include "console/keys/pc_keys.h"
+#include "console/text/whole_number.h"
 #include "game_files/error_numbers.h"
 #include "game_files/game_file.h"
 #include "game_files/game_file_names.h"

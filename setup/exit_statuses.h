@@ -1,12 +1,12 @@
 // setup's exit statuses, in the order its usage, its manual page and the
 // Windows ZIP's SETUP.TXT list them: the status on Linux, the one on Windows
 // ("" where a system has none), and what it means (with the causes that one
-// system alone has marked for it). A new status is one row
-// here (console/exit_status.h says the form); the READMEs' tables then name
-// it too, or a test fails.
+// system alone has marked for it). A new status is one row here
+// (console/frame/exit_status.h says the form); the READMEs' tables then
+// name it too, or a test fails.
 #pragma once
 
-#include "console/exit_status.h"
+#include "console/frame/exit_status.h"
 
 namespace setup {
 

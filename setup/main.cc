@@ -1,8 +1,7 @@
 // setup: edits the game's configuration file CONFIG10.VZ in the current
 // folder. "--help" and "--version" only print.
-#include "console/command_line.h"
+#include "console/frame/command_line.h"
 #include "console/console.h"
-#include "console/terminal.h"
 #include "setup/exit_statuses.h"
 #include "setup/screens.h"
 
@@ -18,8 +17,8 @@ std::string usage(const std::string& name) {
          "but these) is named on standard error and the run goes on; other\n"
          "arguments are ignored.\n"
          "\n" +
-         console::exit_status_text(setup::exit_statuses, console::terminal::on_windows()) + "\n" +
-         console::manual_text("setup", console::terminal::on_windows());
+         console::exit_status_text(setup::exit_statuses, console::on_windows()) + "\n" +
+         console::manual_text("setup", console::on_windows());
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/pc_keys.h"
+#include "console/keys/pc_keys.h"
 #include "game_files/game_file_names.h"
 #include "setup/config_file.h"
 #include "setup/menu_frame.h"

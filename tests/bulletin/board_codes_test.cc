@@ -41,7 +41,7 @@ TEST(WithoutBoardCodes, ChangesOnlyTheNamesOfTheLines) {
   players[0].name = bulletin::short_string<bulletin::name_max>("|12@BBS@");
   players[0].experience = 7;
   players[1].name = bulletin::short_string<bulletin::name_max>("a@b");
-  const bulletin::BulletinLines lines = bulletin::bulletin_lines(players, [](int) {});
+  const bulletin::BulletinLines lines = bulletin::bulletin_lines(bulletin::rank_players(players));
   const bulletin::BulletinLines shown = bulletin::without_board_codes(lines);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(shown[i].mark_count, lines[i].mark_count) << i;

@@ -133,14 +133,40 @@ mode_t permission_bits(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
+// The whole bulletin and the progress, from a player file under either
+// case and from one the running account may only read; the bulletin keeps
+// its name and nothing else is left.
 TEST(BulletinProgram, WritesTheWholeBulletinAndShowsItsProgress) {
-  TempFolder folder;
-  test_support::write_file(folder.file("USERFILE.VZ"), sample_file_with_outer_records());
-  const ChildResult run = run_in(folder);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, progress_output);
-  EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")), sample_bulletin);
-  EXPECT_EQ(test_support::entries_of(folder.path), (std::vector<std::string>{"USERFILE.VZ", "VZBG10.TXT"}));
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::string player_file;
+    std::string bulletin;  // its name, and the old one's when there is one
+    bool old_bulletin;
+    bool read_only;  // the player file read-only, the run as an ordinary user (root may write any file)
+  };
+  const Case cases[] = {
+      {"upper case, no old bulletin", "USERFILE.VZ", "VZBG10.TXT", false, false},
+      {"lower case, an old bulletin", "userfile.vz", "vzbg10.txt", true, false},
+      {"a player file it may not write", "USERFILE.VZ", "VZBG10.TXT", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The last row: the others have run by then.
+    if (c.read_only && !test_support::hard_links_protected_here())
+      GTEST_SKIP() << c.what << ": " << test_support::hard_links_protection_needed;
+    TempFolder folder;
+    if (c.read_only) fs::permissions(folder.path, fs::perms::all);
+    test_support::write_file(folder.file(c.player_file), sample_file_with_outer_records());
+    if (c.old_bulletin) test_support::write_file(folder.file(c.bulletin), old_bulletin);
+    if (c.read_only)
+      fs::permissions(folder.file(c.player_file), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const ChildResult run = run_in(folder, {.as_nobody = c.read_only});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, progress_output);
+    EXPECT_EQ(test_support::read_file(folder.file(c.bulletin)), sample_bulletin);
+    EXPECT_EQ(test_support::entries_of(folder.path), (std::vector<std::string>{c.player_file, c.bulletin}));
+  }
 }
 
 TEST(BulletinProgram, IgnoresRecordZeroAndRecordsFrom200On) {
@@ -256,32 +282,6 @@ TEST(BulletinProgram, ReportsABulletinItCannotCreateBeforeAnyCategory) {
   EXPECT_TRUE(std::regex_match(run.output, report)) << run.output;
   EXPECT_EQ(test_support::entries_of(folder.path), (std::vector<std::string>{"USERFILE.VZ"}));
   std::filesystem::permissions(folder.path, std::filesystem::perms::owner_all);
-}
-
-TEST(BulletinProgram, ReadsAPlayerFileItMayNotWrite) {
-  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
-  TempFolder folder;
-  // Run as an ordinary user, since root may write any file.
-  std::filesystem::permissions(folder.path, std::filesystem::perms::all);
-  test_support::write_file(folder.file("USERFILE.VZ"), sample_file_with_outer_records());
-  std::filesystem::permissions(folder.file("USERFILE.VZ"), std::filesystem::perms::owner_read |
-                                                               std::filesystem::perms::group_read |
-                                                               std::filesystem::perms::others_read);
-  const ChildResult run = run_in(folder, {.as_nobody = true});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, progress_output);
-  EXPECT_EQ(test_support::read_file(folder.file("VZBG10.TXT")), sample_bulletin);
-}
-
-TEST(BulletinProgram, UsesLowerCaseFilesUnderTheirOwnNames) {
-  TempFolder folder;
-  test_support::write_file(folder.file("userfile.vz"), sample_file_with_outer_records());
-  test_support::write_file(folder.file("vzbg10.txt"), old_bulletin);
-  const ChildResult run = run_in(folder);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, progress_output);
-  EXPECT_EQ(test_support::read_file(folder.file("vzbg10.txt")), sample_bulletin);
-  EXPECT_EQ(test_support::entries_of(folder.path), (std::vector<std::string>{"userfile.vz", "vzbg10.txt"}));
 }
 
 TEST(BulletinProgram, KeepsTheBulletinsPermissionBitsOrGivesNewOnesLessTheUmask) {

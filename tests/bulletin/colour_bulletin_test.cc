@@ -14,8 +14,6 @@ using bulletin::Part;
 using bulletin::PlayerTable;
 using console::Colour;
 
-void ignore_section(int) {}
-
 PlayerTable worked_example() {
   PlayerTable players{};
   const char* const names[] = {"Ann", "Bob", "Cy"};
@@ -62,12 +60,12 @@ TEST(PlaceBulletinLine, MarksEachPartWhereItBegins) {
     expected.emplace_back(30, Part::figure);
     EXPECT_EQ(marks, expected);
     EXPECT_EQ(std::string(bulletin::text_of(line.text)),
-              std::string(bulletin::text_of(bulletin::place_line(3, std::string(n, 'n'), 12))));
+              std::string(bulletin::text_of(bulletin::place_bulletin_line(3, std::string(n, 'n'), 12).text)));
   }
 }
 
 TEST(ColourText, ColoursThePlainLinesOnlyWhereTheColourChanges) {
-  const bulletin::BulletinLines lines = bulletin::bulletin_lines(worked_example(), ignore_section);
+  const bulletin::BulletinLines lines = bulletin::bulletin_lines(bulletin::rank_players(worked_example()));
   const std::string text = bulletin::colour_text(lines);
   const std::string light_red = "\x1b[0;1;31;40m", light_cyan = "\x1b[0;1;36;40m", light_blue = "\x1b[0;1;34;40m",
                     white = "\x1b[0;1;37;40m";
@@ -92,7 +90,7 @@ TEST(ColourText, ColoursThePlainLinesOnlyWhereTheColourChanges) {
 // and LF. Every line ends with the erase, and none reaches column 80.
 TEST(ColourText, IsThePlainTextWithTheStartInPlaceOfTheFormFeed) {
   const PlayerTable players = worked_example();
-  const std::string text = bulletin::colour_text(bulletin::bulletin_lines(players, ignore_section));
+  const std::string text = bulletin::colour_text(bulletin::bulletin_lines(bulletin::rank_players(players)));
   const std::string start = "\x1b[0;40m\x1b[2J\x1b[H";
   ASSERT_TRUE(text.starts_with(start + "\x1b[K\r\n"));
   ASSERT_TRUE(text.ends_with("\x1b[K\r\n\x1b[0m"));
@@ -106,7 +104,7 @@ TEST(ColourText, IsThePlainTextWithTheStartInPlaceOfTheFormFeed) {
   const std::regex sgr("\x1b\\[0;(1;)?3[0-7];40m|\x1b\\[K");
   const std::string plain = std::regex_replace(body, sgr, "");
   EXPECT_EQ(plain.find('\x1b'), std::string::npos) << "a sequence other than SGR and the erase";
-  std::string expected = bulletin::bulletin_text(players, ignore_section);
+  std::string expected = bulletin::plain_text(bulletin::bulletin_lines(bulletin::rank_players(players)));
   ASSERT_TRUE(expected.starts_with("\f"));
   EXPECT_EQ(plain, expected.substr(1));
   for (std::size_t from = 0, end = 0; (end = plain.find("\r\n", from)) != std::string::npos; from = end + 2)

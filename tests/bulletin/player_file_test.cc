@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,7 +156,9 @@ class ReadPlayers : public ::testing::Test {
     fake_terminal::set({});
     bool returned = false;
     const int status = console::run([&] {
-      opened = bulletin::read_players(players);
+      const std::optional<bulletin::PlayerTable> read = bulletin::read_players();
+      opened = read.has_value();
+      if (read) players = *read;
       returned = true;
     });
     return returned ? -1 : status;

@@ -16,7 +16,7 @@ std::string page_of_name(const std::string& name) {
   bulletin::PlayerTable players{};
   players[0].name = bulletin::short_string<bulletin::name_max>(name);
   players[0].experience = 9;
-  return bulletin::web_page(bulletin::without_board_codes(bulletin::bulletin_lines(players, [](int) {})));
+  return bulletin::web_page(bulletin::without_board_codes(bulletin::bulletin_lines(bulletin::rank_players(players))));
 }
 
 // What is left of the page once its own tags and entities are taken out:

@@ -1,4 +1,4 @@
-#include "console/cell_diff.h"
+#include "console/drawing/cell_diff.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // How PC characters go out in each charset, and what typed bytes stand for.
-#include "console/charset.h"
+#include "console/text/charset.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "console/text/cp437.h"
 #include "tests/support/charset_tables.h"
 #include "tests/support/fake_terminal.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 #include <string>
 
-#include "console/render.h"
+#include "console/drawing/render.h"
 
 namespace console {
 namespace {

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "console/cp437.h"
-#include "console/render.h"
+#include "console/text/cp437.h"
+#include "console/drawing/render.h"
 #include "tests/support/charset_tables.h"
 #include "tests/support/emulator.h"
 

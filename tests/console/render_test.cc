@@ -1,4 +1,4 @@
-#include "console/render.h"
+#include "console/drawing/render.h"
 
 #include <gtest/gtest.h>
 

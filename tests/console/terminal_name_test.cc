@@ -1,6 +1,6 @@
 // What a terminal's name tells: whether it shows full screens, and whether
 // its erases fill with the current background.
-#include "console/terminal_name.h"
+#include "console/text/terminal_name.h"
 
 #include <gtest/gtest.h>
 

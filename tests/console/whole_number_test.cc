@@ -1,4 +1,4 @@
-#include "console/whole_number.h"
+#include "console/text/whole_number.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/windows_keys.h"
+#include "console/keys/windows_keys.h"
 
 #include <gtest/gtest.h>
 

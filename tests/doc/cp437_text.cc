@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "console/cp437.h"
+#include "console/text/cp437.h"
 
 namespace screen_pictures {
 

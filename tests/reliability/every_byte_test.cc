@@ -3,7 +3,7 @@
 // bytes back unchanged. Typed glyphs reach the file as the PC's bytes.
 #include <gtest/gtest.h>
 
-#include "console/cp437.h"
+#include "console/text/cp437.h"
 #include "setup/config_file.h"
 #include "reliability_support.h"
 #include "terminal_support.h"

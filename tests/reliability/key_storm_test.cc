@@ -17,7 +17,7 @@
 #include <thread>
 #include <random>
 
-#include "console/cp437.h"
+#include "console/text/cp437.h"
 #include "reliability_support.h"
 #include "setup/config_file.h"
 #include "terminal_support.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <thread>
 
-#include "console/cp437.h"
+#include "console/text/cp437.h"
 
 namespace reliability {
 

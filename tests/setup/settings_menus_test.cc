@@ -142,11 +142,11 @@ TEST(SettingsMenus, LineAnswersAreStoredAsTypedAndCutToTheField) {
     SCOPED_TRACE(c.keys);
     SetupRun run = run_menu(*c.menu, sample_record(), c.keys + "0");
     EXPECT_EQ(run.status, 0);
-    ASSERT_EQ(run.waits.size(), 2u);
+    ASSERT_EQ(run.waits.size(), c.keys.size() + 1);  // a wait for each key
     const ConfigRecord expected = changed(c.change);
     EXPECT_EQ(config, expected);
-    EXPECT_EQ(trimmed_row(run.waits[1], c.row, c.menu->value_column), c.shown);
-    expect_menu_waiting(run.waits[1], *c.menu, expected);
+    EXPECT_EQ(trimmed_row(run.waits.back(), c.row, c.menu->value_column), c.shown);
+    expect_menu_waiting(run.waits.back(), *c.menu, expected);
   }
 }
 
@@ -206,11 +206,11 @@ TEST(SettingsMenus, NumberAnswers) {
     SCOPED_TRACE(c.keys);
     SetupRun run = run_menu(misc, sample_record(), c.keys + "0");
     EXPECT_EQ(run.status, 0);
-    ASSERT_EQ(run.waits.size(), 2u);
+    ASSERT_EQ(run.waits.size(), c.keys.size() + 1);
     const ConfigRecord expected = changed(c.change);
     EXPECT_EQ(config, expected);
-    EXPECT_EQ(trimmed_row(run.waits[1], c.row, misc.value_column), c.shown);
-    expect_menu_waiting(run.waits[1], misc, expected);
+    EXPECT_EQ(trimmed_row(run.waits.back(), c.row, misc.value_column), c.shown);
+    expect_menu_waiting(run.waits.back(), misc, expected);
   }
 }
 
@@ -220,7 +220,7 @@ TEST(SettingsMenus, AWordThatIsNoWholeNumberEnds106) {
       SCOPED_TRACE(std::string(item) + " " + word);
       SetupRun run = run_menu(misc, sample_record(), std::string(item) + word + "\r0");
       EXPECT_EQ(run.status, 106);
-      EXPECT_EQ(run.waits.size(), 1u);
+      EXPECT_EQ(run.waits.size(), 2 + std::string(word).size());  // up to the Enter: no wait for the 0
       EXPECT_EQ(config, sample_record());
       EXPECT_EQ(trimmed_row(run.last, 20), "Runtime error 106 at 0000:0000.");
     }
@@ -298,7 +298,7 @@ TEST(SettingsMenus, AKeyWithoutACharacterAtTheKeyPromptMakesTwoTurns) {
     SCOPED_TRACE(c.keys);
     SetupRun run = run_menu(*c.menu, sample_record(), std::string(1, '\0') + c.keys);
     EXPECT_EQ(run.status, 0);
-    ASSERT_EQ(run.waits.size(), c.keys.size() == 1 ? 2u : 3u);
+    ASSERT_EQ(run.waits.size(), c.keys.size() + 1);
     expect_menu_waiting(run.waits[0], *c.menu, sample_record());
     expect_menu_waiting(run.waits[1], *c.menu, sample_record());
     const ConfigRecord expected = changed(c.change);
@@ -391,7 +391,7 @@ TEST(SettingsMenus, QuestionScreens) {
     SetupRun run = run_menu(*c.menu, sample_record(), c.keys);
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(config, sample_record());
-    ASSERT_EQ(run.waits.size(), c.one_key != nullptr ? 2u : 1u);
+    ASSERT_EQ(run.waits.size(), c.keys.size() + 1);  // the last at the input's end
 
     const menu_screens::Screen menu = c.menu->screen(sample_record());
     menu_screens::Screen want = menu_screens::with_question(menu, menu.cursor.y + 2, c.lines);
@@ -408,10 +408,10 @@ TEST(SettingsMenus, QuestionScreens) {
 }
 
 TEST(SettingsMenus, SeveralAnswersInOneVisitAllStay) {
-  SetupRun run = run_menu(misc, sample_record(),
-                          "18\r" "2-5\r" "3n" "4Key\r" "5Bob\r" "6Hall\r" "7Y" "832768\r" "0");
+  const std::string keys = "18\r" "2-5\r" "3n" "4Key\r" "5Bob\r" "6Hall\r" "7Y" "832768\r" "0";
+  SetupRun run = run_menu(misc, sample_record(), keys);
   EXPECT_EQ(run.status, 0);
-  ASSERT_EQ(run.waits.size(), 11u);
+  ASSERT_EQ(run.waits.size(), keys.size());
   const ConfigRecord expected = changed([](ConfigRecord& r) {
     r.hours_between_calls = "8";
     r.minutes_per_call = -5;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/terminal.h"
+#include "console/terminals/terminal.h"
 #include "setup/screens.h"
 #include "tests/support/emulator.h"
 #include "tests/support/fake_terminal.h"

@@ -28,34 +28,24 @@ const std::string sample_file = test_support::sample_config_file();
 
 namespace {
 
-std::vector<console::Screen>* waits = nullptr;
-std::function<void(const console::Screen&)> wait_hook;
-
-void keep_screen(const console::Screen& s) {
-  waits->push_back(s);
-  if (wait_hook) wait_hook(s);
+SetupRun run_on_fake_terminal(const std::string& keys, const std::function<void()>& body,
+                              const std::function<void(const console::Screen&)>& at_wait) {
+  SetupRun run;
+  fake_terminal::set({.keys = keys, .keep_waits = true, .on_wait = at_wait});
+  run.status = console::run(body);
+  run.waits = fake_terminal::waits();
+  run.last = console::screen();
+  return run;
 }
 
 }  // namespace
 
 SetupRun run_with_keys(const std::string& keys, const std::function<void()>& body) {
-  SetupRun run;
-  fake_terminal::set({.keys = keys});
-  waits = &run.waits;
-  run.status = console::run([&] {
-    console::set_key_wait_observer(keep_screen);
-    body();
-  });
-  console::set_key_wait_observer(nullptr);
-  run.last = console::screen();
-  return run;
+  return run_on_fake_terminal(keys, body, {});
 }
 
 SetupRun run_setup_with_keys(const std::string& keys, const std::function<void(const console::Screen&)>& at_wait) {
-  wait_hook = at_wait;
-  SetupRun run = run_with_keys(keys, setup::run_setup);
-  wait_hook = nullptr;
-  return run;
+  return run_on_fake_terminal(keys, setup::run_setup, at_wait);
 }
 
 void expect_row(const console::Screen& s, int y, const std::vector<Piece>& pieces, int x) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
+#include "console/drawing/screen.h"
 #include "setup/config_file.h"
 #include "tests/support/menu_screens.h"
 #include "tests/support/sample_config.h"
@@ -33,7 +33,7 @@ using test_support::write_file;
 
 struct SetupRun {
   int status = 0;                         // the exit status the run ended with
-  std::vector<console::Screen> waits;     // the screen at each read_key
+  std::vector<console::Screen> waits;     // the screen at each wait for keys
   console::Screen last;                   // the screen when the run ended
 };
 

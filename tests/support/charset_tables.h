@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "console/charset.h"
+#include "console/text/charset.h"
 
 namespace charset_check {
 

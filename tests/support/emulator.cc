@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/cp437.h"
+#include "console/text/cp437.h"
 #include "tests/support/charset_tables.h"
 
 namespace render_check {

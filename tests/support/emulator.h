@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/charset.h"
+#include "console/text/charset.h"
 
 #include "tests/support/screen_match.h"
 

@@ -2,12 +2,15 @@
 
 #include <chrono>
 
+#include "console/console.h"
+
 namespace console::terminal {
 namespace {
 
 fake_terminal::Settings settings;
 std::string written;
 std::string error_lines;
+std::vector<Screen> screens_at_waits;
 std::size_t next_key_byte = 0;
 KeyDecoder decoder;
 std::chrono::milliseconds clock{0};  // time moves only when waiting would
@@ -53,6 +56,8 @@ bool keys_pending() {
 }
 
 Wait read_keys(DecodedKeys& keys) {
+  if (settings.keep_waits) screens_at_waits.push_back(console::screen());
+  if (settings.on_wait) settings.on_wait(console::screen());
   keys = DecodedKeys{};
   if (request_due()) return Wait::interrupted;
   if (next_key_byte >= settings.keys.size()) {
@@ -120,7 +125,10 @@ void set(const Settings& s) {
   console::terminal::settings = s;
   console::terminal::written.clear();
   console::terminal::error_lines.clear();
+  console::terminal::screens_at_waits.clear();
 }
+
+const std::vector<console::Screen>& waits() { return console::terminal::screens_at_waits; }
 
 const std::string& error_output() { return console::terminal::error_lines; }
 

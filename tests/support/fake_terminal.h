@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal.h"
+#include "console/drawing/screen.h"
+#include "console/terminals/terminal.h"
 
 namespace fake_terminal {
 
@@ -39,6 +40,11 @@ struct Settings {
   std::vector<Resize> resizes{};  // in the order of their `after`
   // Called with the bytes of each write as it happens.
   std::function<void(std::string_view)> on_write{};
+  // Keep the screen model at each wait for keys (waits()).
+  bool keep_waits = false;
+  // Called with the screen model at each wait for keys, before any key is
+  // taken (a test may change the folder meanwhile).
+  std::function<void(const console::Screen&)> on_wait{};
 };
 
 // Used by the next run of the console.
@@ -48,6 +54,9 @@ void set(const Settings& settings);
 const std::string& output();
 // The lines written on standard error since set.
 const std::string& error_output();
+// With keep_waits: the screen model each time the program waited for keys
+// since set, in order, the last wait (at the input's end) too.
+const std::vector<console::Screen>& waits();
 // How many bytes of the keys the program has read so far.
 std::size_t keys_read();
 // Whether the terminal was given back (close called after the last open).

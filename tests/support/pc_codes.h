@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "console/keys/key_decoder.h"
 
 namespace test_support {
 

@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "console/cp437.h"
+#include "console/text/cp437.h"
 
 extern char** environ;
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "console/charset.h"
-#include "console/cp437.h"
+#include "console/text/charset.h"
+#include "console/text/cp437.h"
 #include "tests/support/charset_tables.h"
 
 namespace render_check {

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "console/charset.h"
-#include "console/screen.h"
+#include "console/text/charset.h"
+#include "console/drawing/screen.h"
 #include "tests/support/menu_screens.h"
 
 namespace render_check {

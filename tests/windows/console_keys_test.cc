@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/terminal.h"
+#include "console/terminals/terminal.h"
 #include "tests/support/pc_codes.h"
 
 namespace {
