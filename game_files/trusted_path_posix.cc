@@ -82,6 +82,16 @@ int check_folder(int holder_fd, const struct stat& folder) {
   return kept_by_sticky ? 0 : folder_in_open_folder;
 }
 
+// Goes on from the folder dir into the part fd (of status st) on the way,
+// when it is a folder that may be entered: dir then holds it, and fd the
+// folder left. Returns 0 or why not.
+int enter_folder(int& dir, int& fd, const struct stat& st) {
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  const int err = check_folder(dir, st);
+  if (err == 0) std::swap(dir, fd);
+  return err;
+}
+
 // The parts of a path, without empty ones and ".".
 std::vector<std::string> parts_of(std::string_view path) {
   std::vector<std::string> parts;
@@ -135,11 +145,8 @@ int find_place(const std::string& path, Place& place) {
       err = ++links > max_links ? ELOOP : follow_link(fd, st, dir, pending);
     } else if (pending.empty()) {
       name = part;  // what kind of file it is, the caller looks
-    } else if (!S_ISDIR(st.st_mode)) {
-      err = ENOTDIR;
     } else {
-      err = check_folder(dir, st);
-      if (err == 0) std::swap(dir, fd);  // on into the folder
+      err = enter_folder(dir, fd, st);
     }
     if (fd >= 0) ::close(fd);
   }
