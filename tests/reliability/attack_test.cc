@@ -345,17 +345,27 @@ std::vector<Attack> replacement_rows() {
                       .loads = !(shared_hall && setup),
                       .saved = shared_hall ? std::vector<std::string>{} : std::vector<std::string>{"game/store/" + file}});
     }
-    // Root's links into a root folder (hall/sub) that stands in a folder the
+    // Root's links into a folder (hall/sub) that stands in a folder the
     // group may write: mallory renames it away and makes a folder of hers at
     // its name, with files of hers. Not followed, whatever sub holds now; in
-    // a sticky hall she could not have renamed root's sub.
-    for (bool sticky : {false, true}) {
-      rows.push_back({.name = (sticky ? "RootsFolderOnTheWayInAStickyFolder" : "FolderSwappedOnTheWayInASharedFolder") + s,
+    // a sticky hall she could not have renamed root's sub, nor one of the
+    // hall's owner (bbs), who may change the hall anyway.
+    struct Hall {
+      const char* name;
+      bool sticky;
+      uid_t owner;  // of the hall and of sub
+    };
+    for (const Hall h : {Hall{"FolderSwappedOnTheWayInASharedFolder", false, 0},
+                         Hall{"RootsFolderOnTheWayInAStickyFolder", true, 0},
+                         Hall{"HallOwnersFolderOnTheWayInAStickyFolder", true, bbs.uid}}) {
+      const bool sticky = h.sticky;
+      rows.push_back({.name = h.name + s,
                       .program = p,
-                      .build = [p, file, sticky](const Tree& t) {
+                      .build = [p, file, h](const Tree& t) {
+                        const bool sticky = h.sticky;
                         t.root_game();
-                        t.dir("hall", 0, mallory.gid, sticky ? 01775 : 0775);
-                        t.dir("hall/sub", 0, 0, 0755);
+                        t.dir("hall", h.owner, mallory.gid, sticky ? 01775 : 0775);
+                        t.dir("hall/sub", h.owner, 0, 0755);
                         t.file("hall/sub/" + file, old_of(p), 0, 0, 0644);
                         t.link("game/" + file, "../hall/sub/" + file);
                         if (p == Program::bulletin) {
