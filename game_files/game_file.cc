@@ -20,6 +20,8 @@ std::string cause_text(const Failure& failure, std::string_view system_text) {
       return " is a link in a folder others can change: not followed";
     case Cause::link_with_other_names:
       return " is a symbolic link with other names (hard links): not followed";
+    case Cause::folder_in_open_folder:
+      return " is a link that leads through a folder others can change: not followed";
     case Cause::hard_links_unprotected:
       return " is in a folder others can change, and hard links are not protected here "
              "(fs.protected_hardlinks is not 1, or /proc is not the kernel's): not used";
@@ -68,6 +70,8 @@ std::string fix_text(std::string_view name, const Failure& failure, std::string_
       return "sysctl fs.protected_hardlinks=1, or a folder only the sysop may write";
     case Cause::owner_not_trusted:
       return "remove it, or chown it to the sysop's account";
+    case Cause::folder_in_open_folder:
+      return "chmod go-w on the folders on the link's way, or a link to a folder only the sysop may change";
     case Cause::not_the_loaded_file:
       return "run " + std::string(program) + " again to edit the file now there";
     case Cause::not_in_place:

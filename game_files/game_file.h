@@ -52,6 +52,7 @@ enum class Cause {
   link_open_to_others,  // the user's own link whose permissions let others change it: not followed
   link_in_open_folder,  // a link in a folder that others may change: not followed
   link_with_other_names,     // a link with more than one name (hard links): not followed
+  folder_in_open_folder,     // a link whose way leads through a folder in a folder others may write: not followed
   hard_links_unprotected,    // in a folder that others may change, where the system does not protect hard links
   owner_not_trusted,    // another account's file, in a folder that others may write: not used
   not_the_loaded_file,  // another file than the one loaded took its name: not replaced

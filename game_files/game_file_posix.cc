@@ -36,6 +36,7 @@ Cause place_cause(int err) {
          : err == posix::link_in_open_folder    ? Cause::link_in_open_folder
          : err == posix::link_with_other_names  ? Cause::link_with_other_names
          : err == posix::hard_links_unprotected ? Cause::hard_links_unprotected
+         : err == posix::folder_in_open_folder  ? Cause::folder_in_open_folder
                                                 : Cause::system;
 }
 

@@ -69,6 +69,29 @@ int check_link(int folder, const struct stat& link) {
   return hard_links_protected() ? 0 : hard_links_unprotected;
 }
 
+// A folder on the way is only as safe as the folder holding it: anyone
+// who may write that one may rename another folder of theirs to its name;
+// in a sticky one, only where the name is theirs. folder is the status of
+// the folder to enter. Returns 0 or why it may not be entered.
+int check_folder(int holder_fd, const struct stat& folder) {
+  struct stat holder{};
+  if (fstat(holder_fd, &holder) != 0) return errno;
+  if (!writable_by_others(holder)) return 0;
+  const bool kept_by_sticky =
+      (holder.st_mode & S_ISVTX) != 0 && (trusted_owner(folder.st_uid) || folder.st_uid == holder.st_uid);
+  return kept_by_sticky ? 0 : folder_in_open_folder;
+}
+
+// Goes on from the folder dir into the part fd (of status st) on the way,
+// when it is a folder that may be entered: dir then holds it, and fd the
+// folder left. Returns 0 or why not.
+int enter_folder(int& dir, int& fd, const struct stat& st) {
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  const int err = check_folder(dir, st);
+  if (err == 0) std::swap(dir, fd);
+  return err;
+}
+
 // The parts of a path, without empty ones and ".".
 std::vector<std::string> parts_of(std::string_view path) {
   std::vector<std::string> parts;
@@ -122,10 +145,8 @@ int find_place(const std::string& path, Place& place) {
       err = ++links > max_links ? ELOOP : follow_link(fd, st, dir, pending);
     } else if (pending.empty()) {
       name = part;  // what kind of file it is, the caller looks
-    } else if (!S_ISDIR(st.st_mode)) {
-      err = ENOTDIR;
     } else {
-      std::swap(dir, fd);  // on into the folder
+      err = enter_folder(dir, fd, st);
     }
     if (fd >= 0) ::close(fd);
   }

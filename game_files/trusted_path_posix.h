@@ -47,6 +47,10 @@ constexpr int link_of_other_user = -2;
 constexpr int link_in_open_folder = -4;
 constexpr int link_with_other_names = -5;
 constexpr int hard_links_unprotected = -6;
+// A folder on the way that stands in a folder others may write: any of
+// them may have put another folder at its name (in a sticky folder, only
+// at a name of their own).
+constexpr int folder_in_open_folder = -8;
 
 // Follows path part by part from the current folder (or the root), each
 // part opened without following it below the folder held before it, so that
@@ -55,7 +59,10 @@ constexpr int hard_links_unprotected = -6;
 // root and no one else may write that folder (unless it is sticky and the
 // system protects hard links), and it has no other name; otherwise
 // link_of_other_user, link_in_open_folder, hard_links_unprotected or
-// link_with_other_names. Returns 0 or the failure.
+// link_with_other_names. A folder on the way is entered only when no one
+// else may write the folder holding it, or that one is sticky and the
+// folder belongs to the running user, root or the holder's owner;
+// otherwise folder_in_open_folder. Returns 0 or the failure.
 int find_place(const std::string& path, Place& place);
 
 // What open_regular gives when the name holds no regular file, or something

@@ -257,6 +257,16 @@ mv "$work/USERFILE.VZ.short" "$cron_game/USERFILE.VZ"
 one_line_naming() { [ "$(wc -l <"$1")" -eq 1 ] && grep -q "(status $2): see ~/log/bulletin.log" "$1"; }
 check "the example cron line mails one line for status 100" one_line_naming "$work/short.mail" 100
 check "the example cron line mails one line for a missing USERFILE.VZ (status 0)" one_line_naming "$work/missing.mail" 0
+# A log that cannot take the lines (a folder at its name stops even root):
+# the run's output, its reason line too, goes to the mail instead.
+mv "$cron_home/log/bulletin.log" "$work/bulletin.log.kept"
+mkdir "$cron_home/log/bulletin.log"
+cron_run no-log  # on the short player file
+rmdir "$cron_home/log/bulletin.log"
+mv "$work/bulletin.log.kept" "$cron_home/log/bulletin.log"
+check "the example cron line mails the output and the status when the log cannot be written" \
+  eval 'grep -q "^skarnvel-bulletin: USERFILE.VZ holds 0 of the 200 records it needs$" "$work/no-log.mail" &&
+    grep -q "(status 100)" "$work/no-log.mail"'
 cron_log_ok() {
   local dated='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}'
   [ "$(grep -cxE "$dated" "$1")" -eq 3 ] && sed -n 1p "$1" | grep -qxE "$dated" &&

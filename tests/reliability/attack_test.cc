@@ -345,6 +345,50 @@ std::vector<Attack> replacement_rows() {
                       .loads = !(shared_hall && setup),
                       .saved = shared_hall ? std::vector<std::string>{} : std::vector<std::string>{"game/store/" + file}});
     }
+    // Root's links into a folder (hall/sub) that stands in a folder the
+    // group may write: mallory renames it away and makes a folder of hers at
+    // its name, with files of hers. Not followed, whatever sub holds now; in
+    // a sticky hall she could not have renamed root's sub, nor one of the
+    // hall's owner (bbs), who may change the hall anyway.
+    struct Hall {
+      const char* name;
+      bool sticky;
+      uid_t owner;  // of the hall and of sub
+    };
+    for (const Hall h : {Hall{"FolderSwappedOnTheWayInASharedFolder", false, 0},
+                         Hall{"RootsFolderOnTheWayInAStickyFolder", true, 0},
+                         Hall{"HallOwnersFolderOnTheWayInAStickyFolder", true, bbs.uid}}) {
+      const bool sticky = h.sticky;
+      rows.push_back({.name = h.name + s,
+                      .program = p,
+                      .build = [p, file, h](const Tree& t) {
+                        const bool sticky = h.sticky;
+                        t.root_game();
+                        t.dir("hall", h.owner, mallory.gid, sticky ? 01775 : 0775);
+                        t.dir("hall/sub", h.owner, 0, 0755);
+                        t.file("hall/sub/" + file, old_of(p), 0, 0, 0644);
+                        t.link("game/" + file, "../hall/sub/" + file);
+                        if (p == Program::bulletin) {
+                          t.file("hall/sub/USERFILE.VZ", players(), 0, 0, 0644);
+                          t.link("game/USERFILE.VZ", "../hall/sub/USERFILE.VZ");
+                        }
+                        if (sticky) return;
+                        const std::string hall = t.at("hall");
+                        const std::string& old = old_of(p);
+                        const std::string& bytes = players();
+                        as_mallory("put her folder in place of root's", [&] {
+                          if (rename((hall + "/sub").c_str(), (hall + "/old").c_str()) != 0) return errno;
+                          if (mkdir((hall + "/sub").c_str(), 0755) != 0) return errno;
+                          write_file(hall + "/sub/" + file, old);
+                          if (p == Program::bulletin) write_file(hall + "/sub/USERFILE.VZ", bytes);
+                          return 0;
+                        });
+                      },
+                      .status = sticky ? 0 : 13,
+                      .message = sticky ? done_of(p) : " is a link that leads through a folder others can change: not followed",
+                      .loads = sticky || !setup,
+                      .saved = sticky ? std::vector<std::string>{"hall/sub/" + file} : std::vector<std::string>{}});
+    }
     // The same links, both in the shared game folder.
     rows.push_back({.name = "FolderLinkInTheSharedGameFolder" + s, .program = p,
                     .build = [p, file](const Tree& t) {

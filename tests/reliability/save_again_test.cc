@@ -5,12 +5,18 @@
 // ends the run as a full disk always has, the break key as everywhere.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "reliability_support.h"
 #include "save_faults.h"
 #include "terminal_support.h"
+#include "tests/support/accounts.h"
 
 namespace reliability {
 namespace {
@@ -66,6 +72,49 @@ TEST(SaveAgain, AFullDiskAsksOnRow25AndEachAnswerDoesWhatItSays) {
       EXPECT_EQ(s.row_text(11), std::string(23, ' ') + "Configuration Set-Up Complete");
     }
   }
+}
+
+// Between the two tries a member of the folder's group puts a file of her
+// own at the name: R then saves nothing into it, and her file stays.
+TEST(SaveAgain, AFileAnotherAccountPutAtTheNameWhileAskingIsNotSavedInto) {
+  using test_support::mallory;
+  if (geteuid() != 0) GTEST_SKIP() << "mallory's step needs root (to act as the account 65534)";
+  if (!test_support::hard_links_protected_here()) GTEST_SKIP() << test_support::hard_links_protection_needed;
+  const SaveCase& c = setup_files();
+  Folder folder, aside;
+  prepare(c, folder);
+  ASSERT_EQ(chown(folder.path.c_str(), 0, mallory.gid), 0);
+  ASSERT_EQ(chmod(folder.path.c_str(), 0775), 0);
+  pty_test::Options o = setup_options(folder, shim_env("match=.CONFIG10.VZ.;op=write;nth=1;errno=" +
+                                                       std::to_string(ENOSPC)));
+  o.error_path = aside.file("error");
+  Session s(o);
+  ASSERT_TRUE(s.wait_for_text("Configuration Set-Up for Version 1.0", Millis(10000)) && wait_idle(s) &&
+              s.send("x") && s.wait_for_text("Skarnvel Configuration", Millis(10000)) && wait_idle(s) &&
+              s.send("0") && s.wait_for_row(25, question, Millis(10000)) && wait_idle(s))
+      << s.screen_dump();
+  const std::string config = folder.file("CONFIG10.VZ");
+  const std::string hers = c.old_content;
+  ASSERT_EQ(test_support::run_as(mallory, [&] {
+              if (std::rename(config.c_str(), (config + ".old").c_str()) != 0) return errno;
+              write_file(config, hers);
+              return 0;
+            }),
+            0);
+  ASSERT_TRUE(s.send("R"));
+  const passwd* entry = getpwuid(mallory.uid);  // as the account files name her
+  const std::string her_name = entry != nullptr ? entry->pw_name : std::to_string(mallory.uid);
+  const std::optional<pty_test::ExitStatus> end = s.wait_exit(Millis(10000));
+  ASSERT_TRUE(end && !end->signalled) << s.screen_dump();
+  EXPECT_EQ(end->code, 13) << s.screen_dump();
+  EXPECT_EQ(read_file(aside.file("error")).value_or(""),
+            "setup: CONFIG10.VZ belongs to " + her_name +
+                ", who is not this account, root or the folder's owner, in a folder others may write: not used: "
+                "nothing saved (remove it, or chown it to the sysop's account)\n");
+  struct stat st{};
+  ASSERT_EQ(stat(config.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, mallory.uid);
+  EXPECT_EQ(read_file(config).value_or(""), hers);
 }
 
 }  // namespace
